@@ -1,0 +1,27 @@
+#pragma once
+// The XML form of a datapacket.
+
+#include <string>
+#include <string_view>
+
+#include "database/datapacket.h"
+
+namespace waybook {
+
+// Reads an XML datapacket. A packet that begins with the UTF-8 byte-order
+// mark, or declares "UTF-8" and is valid UTF-8, is converted to Windows-1251;
+// any other packet is taken as 8-bit text. Throws Error with the engine's
+// message and, after it, where and why reading stopped.
+Datapacket ReadXmlDatapacket(std::string_view bytes);
+
+enum class XmlWriteMode {
+  WithChanges,  // every row version, "RowState" and "CHANGE_LOG": the data as text
+  Merged,       // the table as it stands once the change log is merged: a saved file
+};
+
+// Appends the packet in the XML form: one line, no byte-order mark.
+void AppendXmlDatapacket(std::string& out, const Datapacket& packet, XmlWriteMode mode);
+
+inline constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" standalone=\"yes\"?>";
+
+}  // namespace waybook

@@ -1,0 +1,118 @@
+#include "database/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "database/error.h"
+
+namespace waybook {
+namespace {
+
+// Closes a descriptor on every path out of a scope.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::string SystemErrorText(const std::filesystem::path& path, int error) {
+  return "'" + path.string() + "': " + std::strerror(error);
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) throw Error("Cannot open file " + SystemErrorText(path, errno));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) throw Error("Cannot read file " + SystemErrorText(path, errno));
+  if (S_ISDIR(st.st_mode)) throw Error("Cannot read file " + SystemErrorText(path, EISDIR));
+  std::string data;
+  data.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  for (;;) {
+    if (done == data.size()) data.resize(data.size() + 65536);  // the file grew, or is special
+    const ssize_t n = ::read(fd.get(), data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Error("Cannot read file " + SystemErrorText(path, errno));
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  data.resize(done);
+  return data;
+}
+
+AtomicFileWrite::AtomicFileWrite(const std::filesystem::path& target, std::string_view data)
+    : target_(target) {
+  struct stat st {};
+  mode_t mode = 0666 & ~[] {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }();
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) throw Error("Cannot write file " + SystemErrorText(target, EISDIR));
+    if ((st.st_mode & 0222) == 0) {
+      throw Error("Cannot write file '" + target.string() + "': the file is read-only");
+    }
+    mode = st.st_mode & 07777;
+  }
+  std::string pattern = target.string() + ".tmp-XXXXXX";
+  FileDescriptor fd(::mkstemp(pattern.data()));
+  if (fd.get() < 0) throw Error("Cannot create file " + SystemErrorText(target, errno));
+  temp_ = pattern;
+  auto fail = [&](int error) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    throw Error("Cannot write file " + SystemErrorText(target, error));
+  };
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd.get(), data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fchmod(fd.get(), mode) != 0) fail(errno);
+  if (::fsync(fd.get()) != 0) fail(errno);
+  if (::close(fd.release()) != 0) fail(errno);
+}
+
+AtomicFileWrite::~AtomicFileWrite() {
+  if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void AtomicFileWrite::Commit() {
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    throw Error("Cannot replace file " + SystemErrorText(target_, error));
+  }
+  committed_ = true;
+}
+
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view data) {
+  AtomicFileWrite write(path, data);
+  write.Commit();
+}
+
+}  // namespace waybook

@@ -1,0 +1,43 @@
+#pragma once
+// A mark's point list ("lonlatarr") and its shape.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace waybook {
+
+// An 80-bit x87 extended value as stored: the 64-bit significand with its
+// explicit integer bit, then the sign and the 15-bit biased exponent.
+struct Extended80 {
+  std::uint64_t significand = 0;
+  std::uint16_t signExponent = 0;
+
+  static Extended80 FromBytes(const unsigned char* bytes);
+  bool IsNaN() const;
+  // The nearest double (infinities and zeros keep their sign).
+  double ToDouble() const;
+  // Exact equality of the stored values; plus and minus zero are equal.
+  bool operator==(const Extended80& other) const;
+};
+
+struct TMarkPoint {
+  double Lon = 0;  // degrees, east positive
+  double Lat = 0;  // degrees, north positive
+  Extended80 StoredLon;
+  Extended80 StoredLat;
+};
+
+using TArrayExtended = std::vector<TMarkPoint>;
+
+// Decodes the 24-byte point records up to the first one holding a NaN;
+// bytes after the last whole record are ignored.
+TArrayExtended DecodeMarkPoints(std::string_view bytes);
+
+enum class TMarkShape { msNone, msPoint, msPolyline, msPolygon };
+
+// One point: a point; two or more whose last equals the first (exactly, on
+// the stored values): a polygon; else a polyline; none: an empty list.
+TMarkShape MarkShape(const TArrayExtended& points);
+
+}  // namespace waybook

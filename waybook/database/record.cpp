@@ -1,0 +1,103 @@
+#include "database/record.h"
+
+#include "database/error.h"
+
+namespace waybook {
+
+void RecordBuilder::Resize(size_t fieldCount) {
+  slots_.resize(fieldCount);
+  Reset();
+}
+
+void RecordBuilder::Reset() {
+  for (auto& slot : slots_) {
+    slot.null = true;
+    slot.bytes.clear();
+  }
+}
+
+void RecordBuilder::Load(const Record& record) {
+  slots_.resize(record.FieldCount());
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    slots_[i].null = record.IsNull(i);
+    slots_[i].bytes.assign(record.Raw(i));
+  }
+}
+
+Record RecordBuilder::Build() const {
+  const size_t n = slots_.size();
+  const size_t bitmap = (n + 7) / 8;
+  size_t payload = 0;
+  for (const auto& slot : slots_) payload += slot.bytes.size();
+  if (payload > 0xFFFFFFF0u || n > 0xFFFF) throw Error("A record is too large");
+
+  Record record;
+  std::string& d = record.data_;
+  d.resize(2 + bitmap + 4 * (n + 1) + payload);
+  const auto count = static_cast<std::uint16_t>(n);
+  std::memcpy(d.data(), &count, 2);
+  size_t offsetPos = 2 + bitmap;
+  size_t payloadPos = offsetPos + 4 * (n + 1);
+  std::uint32_t offset = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (slots_[i].null) d[2 + i / 8] = char(d[2 + i / 8] | (1 << (i % 8)));
+    std::memcpy(d.data() + offsetPos, &offset, 4);
+    offsetPos += 4;
+    const auto& bytes = slots_[i].bytes;
+    if (!bytes.empty()) std::memcpy(d.data() + payloadPos, bytes.data(), bytes.size());
+    payloadPos += bytes.size();
+    offset += static_cast<std::uint32_t>(bytes.size());
+  }
+  std::memcpy(d.data() + offsetPos, &offset, 4);
+  return record;
+}
+
+std::int64_t RecordBuilder::Int(size_t field) const {
+  std::int64_t v = 0;
+  if (slots_[field].bytes.size() == sizeof v) std::memcpy(&v, slots_[field].bytes.data(), sizeof v);
+  return v;
+}
+
+double RecordBuilder::Float(size_t field) const {
+  double v = 0;
+  if (slots_[field].bytes.size() == sizeof v) std::memcpy(&v, slots_[field].bytes.data(), sizeof v);
+  return v;
+}
+
+void RecordBuilder::SetNull(size_t field) {
+  slots_[field].null = true;
+  slots_[field].bytes.clear();
+}
+
+void RecordBuilder::SetInt(size_t field, std::int64_t value) {
+  auto& slot = slots_[field];
+  slot.null = false;
+  slot.bytes.assign(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void RecordBuilder::SetFloat(size_t field, double value) {
+  auto& slot = slots_[field];
+  slot.null = false;
+  slot.bytes.assign(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void RecordBuilder::SetBool(size_t field, bool value) {
+  auto& slot = slots_[field];
+  slot.null = false;
+  slot.bytes.assign(1, value ? char(1) : char(0));
+}
+
+void RecordBuilder::SetRaw(size_t field, std::string_view bytes) {
+  auto& slot = slots_[field];
+  slot.null = false;
+  slot.bytes.assign(bytes);
+}
+
+std::string& RecordBuilder::RawBuffer(size_t field) {
+  auto& slot = slots_[field];
+  slot.null = false;
+  slot.bytes.clear();
+  return slot.bytes;
+}
+
+}  // namespace waybook

@@ -1,0 +1,100 @@
+#pragma once
+// One record of a table, packed into a single allocation.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace waybook {
+
+// Values are held by field position. Integers and floats take 8 bytes,
+// booleans 1 byte, texts and bytes their own length. Layout of the buffer:
+// u16 field count, the null bitmap, u32 offsets of every value and the end
+// (relative to the payload), then the payload.
+class Record {
+ public:
+  Record() = default;
+
+  size_t FieldCount() const { return data_.empty() ? 0 : readU16(0); }
+  bool IsNull(size_t field) const {
+    return (static_cast<unsigned char>(data_[2 + field / 8]) >> (field % 8)) & 1;
+  }
+  std::string_view Raw(size_t field) const {
+    const size_t n = FieldCount();
+    const size_t offsets = 2 + (n + 7) / 8;
+    const size_t payload = offsets + 4 * (n + 1);
+    const std::uint32_t begin = readU32(offsets + 4 * field);
+    const std::uint32_t end = readU32(offsets + 4 * field + 4);
+    return std::string_view(data_).substr(payload + begin, end - begin);
+  }
+  std::int64_t Int(size_t field) const { return decode<std::int64_t>(field); }
+  double Float(size_t field) const { return decode<double>(field); }
+  bool Bool(size_t field) const {
+    const auto raw = Raw(field);
+    return !raw.empty() && raw[0] != 0;
+  }
+
+  bool operator==(const Record& other) const { return data_ == other.data_; }
+  size_t ByteSize() const { return data_.size(); }
+
+ private:
+  friend class RecordBuilder;
+
+  std::uint16_t readU16(size_t pos) const {
+    std::uint16_t v;
+    std::memcpy(&v, data_.data() + pos, sizeof v);
+    return v;
+  }
+  std::uint32_t readU32(size_t pos) const {
+    std::uint32_t v;
+    std::memcpy(&v, data_.data() + pos, sizeof v);
+    return v;
+  }
+  template <typename T>
+  T decode(size_t field) const {
+    const auto raw = Raw(field);
+    T v{};
+    if (raw.size() == sizeof v) std::memcpy(&v, raw.data(), sizeof v);
+    return v;
+  }
+
+  std::string data_;
+};
+
+// Collects the values of one record and packs them. Reusable: Reset keeps
+// the buffers' capacity, so reading a file allocates little per row.
+class RecordBuilder {
+ public:
+  explicit RecordBuilder(size_t fieldCount = 0) : slots_(fieldCount) {}
+
+  size_t FieldCount() const { return slots_.size(); }
+  void Resize(size_t fieldCount);
+  void Reset();
+  void Load(const Record& record);
+  Record Build() const;
+
+  bool IsNull(size_t field) const { return slots_[field].null; }
+  std::string_view Raw(size_t field) const { return slots_[field].bytes; }
+  std::int64_t Int(size_t field) const;
+  double Float(size_t field) const;
+  bool Bool(size_t field) const { return !slots_[field].bytes.empty() && slots_[field].bytes[0]; }
+
+  void SetNull(size_t field);
+  void SetInt(size_t field, std::int64_t value);
+  void SetFloat(size_t field, double value);
+  void SetBool(size_t field, bool value);
+  void SetRaw(size_t field, std::string_view bytes);
+  // Marks the field non-null and gives its emptied buffer to fill in place.
+  std::string& RawBuffer(size_t field);
+
+ private:
+  struct Slot {
+    bool null = true;
+    std::string bytes;
+  };
+  std::vector<Slot> slots_;
+};
+
+}  // namespace waybook

@@ -1,0 +1,162 @@
+#include "database/value_text.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+
+namespace waybook {
+namespace {
+
+constexpr std::array<bool, 256> makeEscapeTable() {
+  std::array<bool, 256> t{};
+  for (unsigned char c : std::string_view("<>&'\"\r\n\t\\")) t[c] = true;
+  return t;
+}
+constexpr std::array<bool, 256> kNeedsEscape = makeEscapeTable();
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<signed char, 256> makeDecodeTable() {
+  std::array<signed char, 256> t{};
+  for (auto& v : t) v = -1;
+  for (int i = 0; i < 64; ++i)
+    t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+  return t;
+}
+constexpr std::array<signed char, 256> kDecode = makeDecodeTable();
+
+}  // namespace
+
+void AppendEscaped(std::string& out, std::string_view text) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!kNeedsEscape[c]) continue;
+    out.append(text.data() + start, i - start);
+    switch (c) {
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\r':
+        out += "&#013;";
+        break;
+      case '\n':
+        out += "&#010;";
+        break;
+      case '\t':
+        out += "&#009;";
+        break;
+      case '\\':
+        out += "&#092;";
+        break;
+    }
+    start = i + 1;
+  }
+  out.append(text.data() + start, text.size() - start);
+}
+
+void AppendInteger(std::string& out, std::int64_t value) {
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, end);
+}
+
+void AppendFloat(std::string& out, double value) {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general);
+  std::size_t digits = 0;
+  for (char* p = buf; p != res.ptr && *p != 'e'; ++p) {
+    if (*p >= '0' && *p <= '9') ++digits;
+  }
+  // Leading zeros of a plain fraction ("0.001") are no significant digits.
+  for (char* p = buf; p != res.ptr && (*p == '0' || *p == '.' || *p == '-'); ++p) {
+    if (*p == '0') --digits;
+  }
+  if (digits > 16)
+    res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 16);
+  out.append(buf, res.ptr);
+}
+
+std::string FormatFloat(double value) {
+  std::string s;
+  AppendFloat(s, value);
+  return s;
+}
+
+void AppendBase64(std::string& out, std::string_view bytes) {
+  const std::size_t start = out.size();
+  out.resize(start + (bytes.size() + 2) / 3 * 4);
+  char* o = out.data() + start;
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const unsigned v = (unsigned(in[i]) << 16) | (unsigned(in[i + 1]) << 8) | in[i + 2];
+    *o++ = kAlphabet[v >> 18];
+    *o++ = kAlphabet[(v >> 12) & 63];
+    *o++ = kAlphabet[(v >> 6) & 63];
+    *o++ = kAlphabet[v & 63];
+  }
+  if (i < bytes.size()) {
+    unsigned v = unsigned(in[i]) << 16;
+    if (i + 1 < bytes.size()) v |= unsigned(in[i + 1]) << 8;
+    *o++ = kAlphabet[v >> 18];
+    *o++ = kAlphabet[(v >> 12) & 63];
+    *o++ = i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+    *o++ = '=';
+  }
+}
+
+bool DecodeBase64(std::string_view text, std::string& out) {
+  out.reserve(out.size() + text.size() / 4 * 3);
+  unsigned acc = 0;
+  int bits = 0;
+  std::size_t padding = 0;
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == ' ' || c == '\r' || c == '\n' || c == '\t') continue;
+    if (c == '=') {
+      ++padding;
+      continue;
+    }
+    const int d = kDecode[c];
+    if (d < 0 || padding > 0) return false;
+    acc = (acc << 6) | unsigned(d);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += char((acc >> bits) & 0xFF);
+    }
+  }
+  // 6 bits left over cannot come from whole bytes; more than two "=" neither.
+  return bits != 6 && padding <= 2;
+}
+
+bool ParseInteger(std::string_view text, std::int64_t& value) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+') ++first;
+  auto [ptr, ec] = std::from_chars(first, last, value);
+  return ec == std::errc() && ptr == last && first != last;
+}
+
+bool ParseFloat(std::string_view text, double& value) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+') ++first;
+  auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  return ec == std::errc() && ptr == last && first != last;
+}
+
+}  // namespace waybook

@@ -1,0 +1,64 @@
+#pragma once
+// A small pull scanner for the datapacket XML: element tags and their raw
+// attributes. It skips declarations, processing instructions, comments,
+// document type declarations, CDATA and character data, and never copies
+// the document.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace waybook {
+
+struct XmlAttribute {
+  std::string_view name;
+  std::string_view rawValue;  // as written, references not yet resolved
+};
+
+// Thrown for text that is not well-formed where the scanner looks.
+struct XmlSyntaxError {
+  std::size_t offset;
+  std::string reason;
+};
+
+class XmlScanner {
+ public:
+  enum class Token { StartTag, EndTag, End };
+
+  explicit XmlScanner(std::string_view text) : text_(text) {}
+
+  // Moves to the next start or end tag. A self-closing tag gives a StartTag
+  // with SelfClosing() true and no EndTag.
+  Token Next();
+
+  std::string_view Name() const { return name_; }
+  bool SelfClosing() const { return selfClosing_; }
+  const std::vector<XmlAttribute>& Attributes() const { return attributes_; }
+  std::size_t Offset() const { return tagOffset_; }
+
+  // Skips the content of the element whose StartTag was just read.
+  void SkipElement();
+
+ private:
+  [[noreturn]] void fail(std::size_t at, const char* reason) const;
+  void skipPast(std::string_view terminator, const char* what);
+  void skipDoctype();
+  void readStartTag();
+  void readEndTag();
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::size_t tagOffset_ = 0;
+  std::string_view name_;
+  bool selfClosing_ = false;
+  std::vector<XmlAttribute> attributes_;
+};
+
+// Appends an attribute value with its entity and character references
+// resolved. Character references name Unicode code points; they are written
+// in Windows-1251, '?' for a character the code page lacks.
+// Throws XmlSyntaxError (offset relative to the value) on a broken reference.
+void AppendUnescaped(std::string& out, std::string_view raw);
+
+}  // namespace waybook

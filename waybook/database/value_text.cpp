@@ -1,7 +1,9 @@
 #include "database/value_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace waybook {
@@ -74,19 +76,48 @@ void AppendInteger(std::string& out, std::int64_t value) {
 }
 
 void AppendFloat(std::string& out, double value) {
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general);
+  if (!std::isfinite(value)) {
+    out += std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
+    return;
+  }
+  // The shortest digits that read back to the value; 16 when it needs more.
+  char sci[64];
+  auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+  std::string_view s(sci, std::size_t(res.ptr - sci));
+  std::size_t e = s.find('e');
   std::size_t digits = 0;
-  for (char* p = buf; p != res.ptr && *p != 'e'; ++p) {
-    if (*p >= '0' && *p <= '9') ++digits;
+  for (char c : s.substr(0, e)) digits += (c >= '0' && c <= '9');
+  if (digits > 16) {
+    res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 15);
+    s = std::string_view(sci, std::size_t(res.ptr - sci));
+    e = s.find('e');
+    std::string_view mantissa = s.substr(0, e);
+    while (mantissa.ends_with('0')) mantissa.remove_suffix(1);
+    if (mantissa.ends_with('.')) mantissa.remove_suffix(1);
+    digits = 0;
+    for (char c : mantissa) digits += (c >= '0' && c <= '9');
+    std::string rebuilt(mantissa);
+    rebuilt += s.substr(e);
+    std::memcpy(sci, rebuilt.data(), rebuilt.size());
+    s = std::string_view(sci, rebuilt.size());
+    e = s.find('e');
   }
-  // Leading zeros of a plain fraction ("0.001") are no significant digits.
-  for (char* p = buf; p != res.ptr && (*p == '0' || *p == '.' || *p == '-'); ++p) {
-    if (*p == '0') --digits;
+  int exponent = 0;
+  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), exponent);
+  if (exponent < -4 || exponent >= 16) {
+    // As printf's %g: the mantissa, then a signed exponent of at least two digits.
+    out.append(s.substr(0, e));
+    out += 'e';
+    out += exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) out += '0';
+    AppendInteger(out, magnitude);
+    return;
   }
-  if (digits > 16)
-    res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 16);
-  out.append(buf, res.ptr);
+  const int decimals = std::max(0, int(digits) - 1 - exponent);
+  char fixed[400];
+  res = std::to_chars(fixed, fixed + sizeof fixed, value, std::chars_format::fixed, decimals);
+  out.append(fixed, res.ptr);
 }
 
 std::string FormatFloat(double value) {

@@ -1,0 +1,183 @@
+// Orders, the marks of the current category, the cursor and editing.
+#include <gtest/gtest.h>
+
+#include "database/data_table.h"
+#include "database/error.h"
+#include "database/marks_tables.h"
+#include "table_builders.h"
+
+namespace waybook {
+namespace {
+
+using test::CategoriesPacket;
+using test::MarksPacket;
+
+std::vector<std::string> Column(DataTable& t, const char* field) {
+  std::vector<std::string> values;
+  const std::size_t f = t.Field(field);
+  for (int i = 0; i < t.RecordCount(); ++i)
+    values.push_back(t.DisplayText(t.PresentedRecord(i), f));
+  return values;
+}
+
+class MarksDatabase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ConfigureCategoriesTable(cats);
+    ConfigureMarksTable(marks, cats);
+    // "\xE0" is Cyrillic a, "\xC1" Cyrillic BE.
+    cats.Open(
+        CategoriesPacket({{1, "b"}, {2, "A"}, {3, "\xE0"}, {4, "\xC1"}, {5, "a"}, {6, "b"}}, 7));
+    marks.Open(MarksPacket({{10, "zeta", 2, 5},
+                            {11, "Alpha", 2, 5},
+                            {12, "beta", 2, 1},
+                            {13, "orphan", 99, 0},
+                            {14, "other", 1, 0}},
+                           15));
+  }
+  DataTable cats{"CDCats"};
+  DataTable marks{"CDMarks"};
+};
+
+TEST_F(MarksDatabase, CategoriesAreOrderedByNameThenId) {
+  EXPECT_EQ(Column(cats, "id"), (std::vector<std::string>{"2", "5", "1", "6", "3", "4"}));
+}
+
+TEST_F(MarksDatabase, MarksOfTheCurrentCategoryByScaleThenName) {
+  // The cursor stands on the first category ("A", id 2).
+  EXPECT_EQ(Column(marks, "name"), (std::vector<std::string>{"beta", "Alpha", "zeta"}));
+  cats.Next();  // "a", id 5: no marks
+  EXPECT_EQ(marks.RecordCount(), 0);
+  EXPECT_TRUE(marks.Eof());
+  cats.Next();  // "b", id 1
+  EXPECT_EQ(Column(marks, "name"), (std::vector<std::string>{"other"}));
+  // The mark of a category that does not exist is kept but never shown.
+  EXPECT_NE(marks.XmlText(XmlWriteMode::Merged).find("orphan"), std::string::npos);
+}
+
+TEST_F(MarksDatabase, WalkingWithFirstNextEof) {
+  std::vector<std::string> seen;
+  for (cats.First(); !cats.Eof(); cats.Next()) {
+    for (marks.First(); !marks.Eof(); marks.Next()) {
+      seen.push_back(marks.AsString(marks.Field("name")));
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"beta", "Alpha", "zeta", "other"}));
+}
+
+TEST_F(MarksDatabase, InsertTakesTheCategoryAndTheNextId) {
+  marks.Insert();
+  marks.SetAsString(marks.Field("name"), "new");
+  marks.SetAsString(marks.Field("scale1"), "3");
+  marks.Post();
+  EXPECT_EQ(marks.AsInteger(marks.Field("id")), 15);
+  EXPECT_EQ(marks.AsInteger(marks.Field("categoryid")), 2);
+  EXPECT_EQ(Column(marks, "name"), (std::vector<std::string>{"beta", "new", "Alpha", "zeta"}));
+  EXPECT_EQ(marks.RecNo(), 1);  // the cursor follows the new record
+  EXPECT_EQ(marks.ChangeCount(), 1);
+}
+
+TEST_F(MarksDatabase, EditReordersAndMergeKeepsTheStoragePlace) {
+  marks.First();  // beta
+  marks.Edit();
+  marks.SetAsString(marks.Field("scale1"), "9");
+  marks.Post();
+  EXPECT_EQ(Column(marks, "name"), (std::vector<std::string>{"Alpha", "zeta", "beta"}));
+  EXPECT_EQ(marks.AsString(marks.Field("name")), "beta");
+  marks.First();
+  marks.Delete();  // Alpha
+  EXPECT_EQ(marks.ChangeCount(), 2);
+  marks.Insert();
+  marks.SetAsString(marks.Field("name"), "added");
+  marks.Post();
+  marks.MergeChangeLog();
+  EXPECT_EQ(marks.ChangeCount(), 0);
+  // Edited "beta" stays where it was stored; "Alpha" is gone; "added" follows.
+  std::vector<std::string> stored;
+  const auto& p = marks.Packet();
+  for (const auto& row : p.rows) stored.emplace_back(row.record.Raw(1));
+  EXPECT_EQ(stored, (std::vector<std::string>{"zeta", "beta", "orphan", "other", "added"}));
+  EXPECT_EQ(Column(marks, "name"), (std::vector<std::string>{"added", "zeta", "beta"}));
+}
+
+TEST_F(MarksDatabase, PostingAnUnchangedRecordIsNoChange) {
+  marks.First();
+  marks.Edit();
+  marks.SetAsString(marks.Field("name"), "beta");
+  marks.Post();
+  EXPECT_EQ(marks.ChangeCount(), 0);
+}
+
+TEST_F(MarksDatabase, TextKeepsTrailingBlanksAndTheWidthLimit) {
+  marks.First();
+  marks.Edit();
+  marks.SetAsString(marks.Field("name"), "spaced  ");
+  marks.SetAsString(marks.Field("picname"), std::string(30, 'p'));
+  marks.Post();
+  EXPECT_EQ(marks.AsString(marks.Field("name")), "spaced  ");
+  EXPECT_EQ(marks.AsString(marks.Field("picname")), std::string(20, 'p'));
+}
+
+TEST_F(MarksDatabase, BadValuesAreRefusedWithTheFieldName) {
+  marks.First();
+  marks.Edit();
+  EXPECT_THROW(marks.SetAsString(marks.Field("scale1"), "12x"), Error);
+  cats.Edit();
+  try {
+    cats.SetAsString(cats.Field("AfterScale"), "40000");
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("AfterScale"), std::string::npos);
+  }
+  cats.Cancel();
+}
+
+TEST_F(MarksDatabase, DisplayIsSuspendedUntilTheLastResume) {
+  int events = 0;
+  auto handle = marks.Subscribe([&](TableEvent) { ++events; });
+  marks.DisableControls();
+  marks.DisableControls();
+  marks.Next();
+  marks.Next();
+  cats.Next();
+  marks.EnableControls();
+  EXPECT_EQ(events, 0);
+  marks.EnableControls();
+  EXPECT_EQ(events, 1);
+  handle.Reset();
+  marks.Next();
+  EXPECT_EQ(events, 1);
+}
+
+TEST_F(MarksDatabase, DataAsTextPostsAnEditInProgress) {
+  marks.First();
+  marks.Edit();
+  marks.SetAsString(marks.Field("name"), "posted");
+  const std::string text = marks.DataAsText();
+  EXPECT_EQ(marks.State(), TableState::Browse);
+  EXPECT_NE(text.find("posted"), std::string::npos);
+  EXPECT_EQ(marks.ChangeCount(), 1);
+}
+
+TEST(AutoIncrement, MissingValueContinuesAfterTheHighestId) {
+  DataTable cats("CDCats");
+  ConfigureCategoriesTable(cats);
+  Datapacket p = CategoriesPacket({{4, "x"}, {9, "y"}}, 0);
+  p.autoIncValue.reset();
+  cats.Open(std::move(p));
+  cats.Insert();
+  cats.SetAsString(cats.Field("name"), "z");
+  cats.Post();
+  EXPECT_EQ(cats.AsInteger(cats.Field("id")), 10);
+  EXPECT_NE(cats.XmlText(XmlWriteMode::Merged).find("AUTOINCVALUE=\"11\""), std::string::npos);
+
+  DataTable empty("CDCats");
+  ConfigureCategoriesTable(empty);
+  Datapacket none = CategoriesPacket({}, 0);
+  none.autoIncValue.reset();
+  empty.Open(std::move(none));
+  EXPECT_NE(empty.XmlText(XmlWriteMode::Merged).find("AUTOINCVALUE=\"1\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace waybook

@@ -1,0 +1,232 @@
+// Reading the XML form: the variations of XML, encodings and damaged input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "database/data_table.h"
+#include "database/datapacket_xml.h"
+#include "database/error.h"
+#include "database/marks_tables.h"
+#include "table_builders.h"
+
+namespace waybook {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFields =
+    "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+    "<FIELD attrname=\"id\" fieldtype=\"i4\" readonly=\"true\" SUBTYPE=\"Autoinc\"/>"
+    "<FIELD attrname=\"name\" fieldtype=\"string\" WIDTH=\"256\"/>"
+    "<FIELD attrname=\"visible\" fieldtype=\"boolean\"/>"
+    "<FIELD attrname=\"AfterScale\" fieldtype=\"i2\"/>"
+    "<FIELD attrname=\"BeforeScale\" fieldtype=\"i2\"/></FIELDS>";
+const std::string kHead = kFields + "<PARAMS AUTOINCVALUE=\"3\"/></METADATA>";
+
+std::string Canonical() {
+  std::string out;
+  AppendXmlDatapacket(out,
+                      ReadXmlDatapacket(kHead + "<ROWDATA><ROW id=\"1\" name=\"\xC6\xE8\xEB &amp; "
+                                                "A\" visible=\"TRUE\" AfterScale=\"-2\"/>"
+                                                "</ROWDATA></DATAPACKET>"),
+                      XmlWriteMode::Merged);
+  return out;
+}
+
+std::string Reread(const std::string& text) {
+  std::string out;
+  AppendXmlDatapacket(out, ReadXmlDatapacket(text), XmlWriteMode::Merged);
+  return out;
+}
+
+TEST(XmlReading, AcceptsTheUsualVariationsOfXml) {
+  const std::string rowdata =
+      "<ROWDATA><ROW id=\"1\" name=\"\xC6\xE8\xEB &amp; A\" visible=\"TRUE\" "
+      "AfterScale=\"-2\"/></ROWDATA></DATAPACKET>";
+  const std::pair<const char*, std::string> variants[] = {
+      {"no declaration", kHead + rowdata},
+      {"declaration naming windows-1251",
+       "<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\"?>" + kHead + rowdata},
+      {"white space and comments between elements",
+       "<?xml version=\"1.0\"?>\r\n<!-- saved -->\n<DATAPACKET Version=\"2.0\">\n <METADATA>\n"
+       "  <FIELDS>\n"
+       "   <FIELD attrname=\"id\" fieldtype=\"i4\" readonly=\"true\" SUBTYPE=\"Autoinc\" />\n"
+       "   <FIELD attrname=\"name\" fieldtype=\"string\" WIDTH=\"256\"></FIELD>\n"
+       "   <FIELD attrname=\"visible\" fieldtype=\"boolean\"/>\n"
+       "   <FIELD attrname=\"AfterScale\" fieldtype=\"i2\"/>\n"
+       "   <FIELD attrname=\"BeforeScale\" fieldtype=\"i2\"/>\n  </FIELDS>\n"
+       "  <PARAMS AUTOINCVALUE = '3' />\n </METADATA>\n <ROWDATA>\n" +
+           std::string("  <ROW AfterScale=\"-2\" visible=\"true\" name='\xC6\xE8\xEB &#38; "
+                       "&#x41;' id=\"1\" Unknown=\"x\" />\n </ROWDATA>\n</DATAPACKET>\n")},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + kHead +
+                                    "<ROWDATA><ROW id=\"1\" name=\"\xD0\x96\xD0\xB8\xD0\xBB "
+                                    "&amp; A\" visible=\"TRUE\" AfterScale=\"-2\"/>"
+                                    "</ROWDATA></DATAPACKET>"},
+      {"declared and valid UTF-8",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>" + kHead +
+           "<ROWDATA><ROW id=\"1\" name=\"\xD0\x96\xD0\xB8\xD0\xBB &amp; A\" visible=\"TRUE\" "
+           "AfterScale=\"-2\"/></ROWDATA></DATAPACKET>"},
+      {"declared UTF-8 that is not: 8-bit text",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>" + kHead + rowdata},
+      {"character reference to a Cyrillic letter",
+       kHead + "<ROWDATA><ROW id=\"1\" name=\"&#1046;\xE8\xEB &amp; A\" visible=\"TRUE\" "
+               "AfterScale=\"-2\"/></ROWDATA></DATAPACKET>"},
+  };
+  const std::string expected = Canonical();
+  for (const auto& [what, text] : variants) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(Reread(text), expected);
+  }
+}
+
+TEST(XmlReading, DamagedPacketsGiveTheEngineMessages) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", kMismatchInDatapacket},
+      {"plain text", kMismatchInDatapacket},
+      {"<OTHER/>", kMismatchInDatapacket},
+      {"<DATAPACKET Version=\"2.0\"/>", kNoMetaData},
+      {"<DATAPACKET><ROWDATA></ROWDATA></DATAPACKET>", kNoMetaData},
+      {"<DATAPACKET><METADATA><FIELDS></FIELDS></METADATA></DATAPACKET>", kNoMetaData},
+      {kHead, kMismatchInDatapacket},
+      {kHead + "<ROWDATA><ROW id=\"1", kMismatchInDatapacket},
+      {kHead + "<ROWDATA><ROW id=\"x\"/></ROWDATA></DATAPACKET>", kMismatchInDatapacket},
+      {kHead + "<ROWDATA><ROW id=\"99999999999\"/></ROWDATA></DATAPACKET>", kMismatchInDatapacket},
+      {kHead + "<ROWDATA><ROW AfterScale=\"40000\"/></ROWDATA></DATAPACKET>",
+       kMismatchInDatapacket},
+      {kHead + "<ROWDATA><ROW visible=\"yes\"/></ROWDATA></DATAPACKET>", kMismatchInDatapacket},
+      {kHead + "<ROWDATA><ROW name=\"&bogus;\"/></ROWDATA></DATAPACKET>", kMismatchInDatapacket},
+      {kHead + "<ROWDATA><ROW name=\"a<b\"/></ROWDATA></DATAPACKET>", kMismatchInDatapacket},
+      {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"b\" fieldtype=\"bin.hex\" "
+       "SUBTYPE=\"Binary\"/></FIELDS></METADATA><ROWDATA><ROW b=\"@@@\"/></ROWDATA>"
+       "</DATAPACKET>",
+       kMismatchInDatapacket},
+      {"<DATAPACKET><METADATA><FIELDS><FIELD fieldtype=\"i4\"/></FIELDS></METADATA>"
+       "</DATAPACKET>",
+       kMismatchInDatapacket},
+      {kFields + "<PARAMS CHANGE_LOG=\"1 0\"/></METADATA><ROWDATA></ROWDATA></DATAPACKET>",
+       kMismatchInDatapacket},
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(text);
+    try {
+      ReadXmlDatapacket(text);
+      ADD_FAILURE() << "read without error";
+    } catch (const Error& e) {
+      EXPECT_TRUE(std::string(e.what()).starts_with(message)) << e.what();
+    }
+  }
+}
+
+TEST(XmlReading, EveryPrefixFailsCleanlyOrReadsTheWholePacket) {
+  std::string full;
+  AppendXmlDatapacket(
+      full,
+      test::MarksPacket({{1, "a", 1, 0, std::string("d\r\n"), std::string("p")}, {2, "b", 1}}, 3),
+      XmlWriteMode::Merged);
+  const std::size_t end = full.find("</DATAPACKET>") + 13;
+  for (std::size_t n = 0; n < full.size(); ++n) {
+    try {
+      ReadXmlDatapacket(std::string_view(full).substr(0, n));
+      EXPECT_GE(n, end) << "a prefix of " << n << " bytes was read";
+    } catch (const Error& e) {
+      EXPECT_LT(n, end);
+      EXPECT_NE(std::string(e.what()).find("at byte"), std::string::npos);
+    }
+  }
+}
+
+TEST(XmlReading, PacketWithAChangeLogOpensWithThoseChangesPending) {
+  const std::string text =
+      kFields +
+      "<PARAMS AUTOINCVALUE=\"3\" CHANGE_LOG=\"1 0 4 2 1 8\"/></METADATA><ROWDATA>"
+      "<ROW RowState=\"5\" id=\"1\" name=\"a\"/><ROW RowState=\"12\" id=\"1\" name=\"b\"/>"
+      "</ROWDATA></DATAPACKET>";
+  DataTable cats("CDCats");
+  ConfigureCategoriesTable(cats);
+  cats.SetDataFromText(text);
+  EXPECT_EQ(cats.ChangeCount(), 2);
+  ASSERT_EQ(cats.RecordCount(), 1);
+  EXPECT_EQ(cats.AsString(cats.Field("name")), "b");
+  cats.MergeChangeLog();
+  EXPECT_EQ(cats.ChangeCount(), 0);
+  EXPECT_NE(cats.XmlText(XmlWriteMode::Merged).find("<ROWDATA><ROW id=\"1\" name=\"b\"/>"),
+            std::string::npos);
+}
+
+TEST(XmlReading, ModifiedRowWithoutABlobKeepsThePreviousOne) {
+  const std::string text =
+      "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"n\" fieldtype=\"i4\"/>"
+      "<FIELD attrname=\"b\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/></FIELDS>"
+      "<PARAMS CHANGE_LOG=\"2 1 8\"/></METADATA><ROWDATA><ROW RowState=\"1\" n=\"1\" b=\"YWJj\"/>"
+      "<ROW RowState=\"8\" n=\"2\"/></ROWDATA></DATAPACKET>";
+  const Datapacket p = ReadXmlDatapacket(text);
+  EXPECT_EQ(p.rows[1].record.Raw(1), "abc");
+}
+
+TEST(TableOpening, ErrorsNameTheTableTheFieldAndTheFile) {
+  DataTable cats("CDCats"), marks("CDMarks");
+  ConfigureCategoriesTable(cats);
+  ConfigureMarksTable(marks, cats);
+  auto messageOf = [&](const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const Error& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+
+  Datapacket noPicname = test::MarksPacket({}, 1);
+  noPicname.fields.erase(noPicname.fields.begin() + 13);
+  EXPECT_EQ(messageOf([&] { marks.Open(noPicname); }), "CDMarks: Field 'picname' not found");
+  EXPECT_FALSE(marks.Active());
+
+  Datapacket wrongType = test::MarksPacket({}, 1);
+  wrongType.fields[3] = MakeFieldDef("scale1", "r8");
+  EXPECT_EQ(messageOf([&] { marks.Open(wrongType); }),
+            "CDMarks: Type mismatch for field 'scale1', expecting: Integer actual: Float");
+  EXPECT_FALSE(marks.Active());
+
+  const fs::path missing = fs::temp_directory_path() / "no-such-dir-waybook" / "marks.sml";
+  const std::string m = messageOf([&] { marks.LoadFromFile(missing); });
+  EXPECT_TRUE(m.starts_with("CDMarks: ")) << m;
+  EXPECT_NE(m.find(missing.string()), std::string::npos) << m;
+  EXPECT_NE(m.find("No such file or directory"), std::string::npos) << m;
+
+  const fs::path bad = fs::temp_directory_path() / "waybook-bad-marks.sml";
+  std::ofstream(bad) << "<DATAPACKET Version=\"2.0\"/>";
+  const std::string m2 = messageOf([&] { marks.LoadFromFile(bad); });
+  EXPECT_TRUE(m2.starts_with(std::string("CDMarks: ") + kNoMetaData)) << m2;
+  EXPECT_NE(m2.find(bad.string()), std::string::npos) << m2;
+  EXPECT_FALSE(marks.Active());
+  fs::remove(bad);
+
+  EXPECT_EQ(messageOf([&] { marks.MergeChangeLog(); }),
+            "CDMarks: Cannot perform this operation on a closed dataset");
+  EXPECT_EQ(marks.ChangeCount(), 0);
+}
+
+// Real packets written by the table engine: each reads, and what we write of
+// it reads back to the same packet.
+TEST(SharedFixtures, XmlPacketsOfTheEngineRoundTrip) {
+  const fs::path dir = fs::path(SHARED_FIXTURES_DIR) / "datapackets";
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no shared fixtures at " << dir;
+  int seen = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() != ".xml") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ++seen;
+    DataTable table("Table");
+    table.LoadFromFile(entry.path());
+    EXPECT_GT(table.RecordCount(), 0);
+    const std::string once = table.DataAsText();
+    DataTable again("Table");
+    again.SetDataFromText(once);
+    EXPECT_EQ(again.DataAsText(), once);
+  }
+  EXPECT_GT(seen, 0);
+}
+
+}  // namespace
+}  // namespace waybook

@@ -1,0 +1,63 @@
+#pragma once
+// Number, colour and template texts shared by the writers, and the file step
+// that writes a finished document.
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace waybook {
+
+// A coordinate as "%2.6f" gives it: fixed-point, exactly six decimals, "."
+// as the decimal point whatever the process locale, "-" for negative values,
+// no padding. Minus zero is written as zero.
+void AppendFixed6(std::string& out, double value);
+
+// The stored 32-bit colour taken as unsigned, in upper-case hexadecimal,
+// zero-padded to at least six digits: 255 gives "0000FF".
+void AppendColorText(std::string& out, std::int32_t color);
+
+// One value for a template placeholder: text for "%s", a number for "%2.6f".
+class TemplateArg {
+ public:
+  TemplateArg(std::string_view text) : text_(text) {}  // NOLINT: implicit by design
+  TemplateArg(const std::string& text) : text_(text) {}
+  TemplateArg(const char* text) : text_(text) {}
+  TemplateArg(double number) : isNumber_(true), number_(number) {}
+
+  bool IsNumber() const { return isNumber_; }
+  std::string_view Text() const { return text_; }
+  double Number() const { return number_; }
+
+ private:
+  bool isNumber_ = false;
+  std::string_view text_;
+  double number_ = 0;
+};
+
+// Appends the template with its placeholders ("%s", "%2.6f") filled by the
+// arguments in order. Throws std::logic_error when placeholders and
+// arguments do not match: the templates are fixed, so that is a bug.
+void AppendTemplate(std::string& out, std::string_view tmpl,
+                    std::initializer_list<TemplateArg> args);
+
+// The text with every "," replaced by one space.
+std::string CommaToSpace(std::string_view text);
+
+// The text with every line break (CR LF, a lone CR, a lone LF) replaced by
+// one space and every NUL byte dropped, for formats that keep one record per
+// line.
+std::string OneLineText(std::string_view text);
+
+// The document as the file step writes it: the text ends at its first NUL;
+// every line break (CR LF, lone CR, lone LF) becomes CR LF; a last line
+// without a line break gets one; empty lines stay; an empty text stays empty.
+std::string FileStepText(std::string document);
+
+// Writes the document through the file step to a temporary file beside the
+// target and renames it over the target. Throws Error naming the file.
+void WriteExportFile(const std::filesystem::path& path, std::string document);
+
+}  // namespace waybook

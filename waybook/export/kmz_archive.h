@@ -1,0 +1,36 @@
+#pragma once
+// KMZ archives: the icons of an export and the KML document in one ZIP file.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace waybook {
+
+// The document's entry name: the target's file name with its extension
+// replaced by ".kml" ("trip.kmz" gives "trip.kml", "trip" gives "trip.kml").
+std::string KmzDocumentEntryName(const std::filesystem::path& target);
+
+// True for a plain file name: not empty, not "." or "..", without "/" or
+// "\". Only such icon names are looked up in the icon folder, so that a name
+// in a table cannot pull another file into an archive.
+bool IsPlainIconName(std::string_view name);
+
+// The file of an icon name (Windows-1251) in the icon folder: the name in
+// UTF-8 if such a regular file exists, else a regular file whose name equals
+// it without regard to letter case. Empty when there is none or when the
+// name is not a plain file name.
+std::filesystem::path FindIconFile(const std::filesystem::path& iconFolder, std::string_view name);
+
+// Writes the archive to a temporary file beside the target and renames it
+// over the target. Entries, in order: every icon name whose file FindIconFile
+// finds, under the name in UTF-8; then the document under `documentEntry`.
+// Entries are deflated at level 9 (empty ones stored) and carry their
+// file's modification time; the document, which comes from memory, the
+// current time. Throws Error naming the target and the reason.
+void WriteKmzArchive(const std::filesystem::path& target, const std::filesystem::path& iconFolder,
+                     const std::vector<std::string>& iconNames, const std::string& documentEntry,
+                     std::string_view document);
+
+}  // namespace waybook

@@ -1,0 +1,155 @@
+#include "export/marks_exporter.h"
+
+#include "database/mark_info.h"
+#include "export/export_text.h"
+#include "export/kml_writer.h"
+#include "export/kmz_archive.h"
+
+namespace waybook {
+namespace {
+
+// Keeps the controls of a table from following its cursor while it lives.
+class ControlsDisabled {
+ public:
+  explicit ControlsDisabled(DataTable& table) : table_(table) { table_.DisableControls(); }
+  ~ControlsDisabled() { table_.EnableControls(); }
+  ControlsDisabled(const ControlsDisabled&) = delete;
+  ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+ private:
+  DataTable& table_;
+};
+
+std::string FrameDocument(std::string_view frame, std::initializer_list<TemplateArg> args,
+                          std::size_t textSize) {
+  std::string document;
+  document.reserve(frame.size() + textSize + 64);
+  AppendTemplate(document, frame, args);
+  return document;
+}
+
+}  // namespace
+
+std::string MarksExporter::TargetFileName(TExportFormat format, std::string fileName) {
+  if (fileName.empty() && context_.askExportFileName) {
+    fileName = context_.askExportFileName(format);
+  }
+  FExportDone = !fileName.empty();
+  return fileName;
+}
+
+void MarksExporter::ForEachMarkInScope(TExportScope scope, TMarkWriter writer) {
+  FExportText.clear();
+  FExportCount = 0;
+  FUsedIcons.Clear();
+  DataTable& cats = context_.cats;
+  DataTable& marks = context_.marks;
+  const ControlsDisabled suspended(marks);
+  const auto eachMark = [&] {
+    for (marks.First(); !marks.Eof(); marks.Next()) (this->*writer)();
+  };
+  switch (scope) {
+    case TExportScope::esVisible:
+      for (cats.First(); !cats.Eof(); cats.Next()) {
+        marks.First();
+        if (cats.AsBoolean(cats.Field("visible"))) eachMark();
+      }
+      break;
+    case TExportScope::esCategory:
+      eachMark();
+      break;
+    case TExportScope::esSelected:
+      if (!context_.selectedMarks) break;
+      for (const DataTable::Bookmark bookmark : context_.selectedMarks()) {
+        if (marks.GotoBookmark(bookmark)) (this->*writer)();
+      }
+      break;
+  }
+}
+
+void MarksExporter::SetKmzMode(bool kmz) {
+  FKmzMode = kmz;
+  iconPrefix_ = kmz ? std::string() : KmlIconFolderReference(IconFolder());
+}
+
+void MarksExporter::WriteKmlPlacemark() {
+  const TMarkInfo mark = ReadCurrentMark(context_.marks);
+  if (mark.Points.empty()) return;  // nothing to place: skipped, not counted
+  ++FExportCount;
+  FUsedIcons.Add(mark.PicName);
+  AppendKmlPlacemark(FExportText, mark, iconPrefix_);
+}
+
+void MarksExporter::WriteWptLine() {
+  const TMarkInfo mark = ReadCurrentMark(context_.marks);
+  if (mark.Points.empty()) return;
+  ++FExportCount;
+  AppendWptLine(FExportText, mark);
+}
+
+void MarksExporter::WriteMpObject() {
+  const TMarkInfo mark = ReadCurrentMark(context_.marks);
+  if (!mark.Visible || mark.Points.empty()) return;
+  ++FExportCount;
+  AppendMpObject(FExportText, mark, FTypeCodes);
+}
+
+std::filesystem::path MarksExporter::IconIndexFile() const {
+  return context_.projectDir / ".." / "MarksIcons" / "Icons.ini";
+}
+
+std::filesystem::path MarksExporter::IconFolder() const { return context_.exeDir / "MarksIcons"; }
+
+void MarksExporter::LoadTypeCodes() { LoadTypeCodesFromFile(FTypeCodes, IconIndexFile()); }
+
+std::string MarksExporter::MpTypeLine(std::string_view name) const {
+  return waybook::MpTypeLine(FTypeCodes, name);
+}
+
+std::string MarksExporter::KmlDocument() const {
+  return FrameDocument(kKmlDocumentFrame, {FExportText}, FExportText.size());
+}
+
+void MarksExporter::ExportKml(TExportScope scope, std::string fileName) {
+  fileName = TargetFileName(TExportFormat::efKml, std::move(fileName));
+  if (fileName.empty()) return;
+  SetKmzMode(false);
+  ForEachMarkInScope(scope, &MarksExporter::WriteKmlPlacemark);
+  WriteExportFile(fileName, KmlDocument());
+}
+
+void MarksExporter::ExportKmz(TExportScope scope, std::string fileName) {
+  fileName = TargetFileName(TExportFormat::efKmz, std::move(fileName));
+  if (fileName.empty()) return;
+  const std::string entryName = KmzDocumentEntryName(fileName);
+  SetKmzMode(true);
+  ForEachMarkInScope(scope, &MarksExporter::WriteKmlPlacemark);
+  WriteKmzArchive(fileName, IconFolder(), FUsedIcons.Names(), entryName,
+                  FileStepText(KmlDocument()));
+}
+
+void MarksExporter::ExportWpt(TExportScope scope, std::string fileName) {
+  fileName = TargetFileName(TExportFormat::efWpt, std::move(fileName));
+  if (fileName.empty()) return;
+  ForEachMarkInScope(scope, &MarksExporter::WriteWptLine);
+  WriteExportFile(fileName,
+                  FrameDocument(kWptFileFrame, {context_.settings.wptSiteLine, FExportText},
+                                FExportText.size()));
+}
+
+void MarksExporter::ExportMp(TExportScope scope, std::string fileName) {
+  fileName = TargetFileName(TExportFormat::efMp, std::move(fileName));
+  if (fileName.empty()) return;
+  LoadTypeCodes();
+  ForEachMarkInScope(scope, &MarksExporter::WriteMpObject);
+  WriteExportFile(fileName,
+                  FrameDocument(kMpFileFrame, {context_.settings.mpCopyright, FExportText},
+                                FExportText.size()));
+}
+
+std::optional<std::string> MarksExporter::ShowExportCount() const {
+  if (!FExportDone) return std::nullopt;
+  return ExportCountText(FExportCount);
+}
+
+}  // namespace waybook

@@ -1,0 +1,99 @@
+#pragma once
+// The export driver: walks the marks of a scope, lets a writer append each
+// mark's text to one buffer, wraps the buffer in the format's frame and
+// writes the document. The window owns one exporter per project window and
+// supplies the save dialog, the selection of the marks grid and the paths.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/data_table.h"
+#include "export/export_scope.h"
+#include "export/mp_writer.h"
+#include "export/type_codes.h"
+#include "export/used_icons.h"
+#include "export/wpt_writer.h"
+
+namespace waybook {
+
+struct ExportSettings {
+  std::string wptSiteLine{kDefaultWptSiteLine};  // waypoint header line 4
+  std::string mpCopyright{kDefaultMpCopyright};  // "<name>,<year>" after "Copyright="
+};
+
+struct ExportContext {
+  DataTable& cats;   // ordered by "name;id"
+  DataTable& marks;  // the detail of `cats`, ordered by "categoryid;scale1;name"
+  // The project folder; the icon index is "../MarksIcons/Icons.ini" from here.
+  std::filesystem::path projectDir;
+  // The program's folder; icons are read from its "MarksIcons" folder.
+  std::filesystem::path exeDir;
+  // The rows selected in the marks grid, in grid order (esSelected).
+  std::function<std::vector<DataTable::Bookmark>()> selectedMarks;
+  // Shows the save dialog with the format's preset; "" when cancelled.
+  std::function<std::string(TExportFormat)> askExportFileName;
+  ExportSettings settings;
+};
+
+class MarksExporter {
+ public:
+  // A writer handles the current row of the marks table.
+  using TMarkWriter = void (MarksExporter::*)();
+
+  explicit MarksExporter(ExportContext context) : context_(std::move(context)) {}
+
+  ExportContext& Context() { return context_; }
+
+  // Each export asks for a file name when `fileName` is empty and stops
+  // without a pass when none is given. Errors are thrown as Error.
+  void ExportKml(TExportScope scope, std::string fileName);
+  void ExportKmz(TExportScope scope, std::string fileName);
+  void ExportWpt(TExportScope scope, std::string fileName);
+  void ExportMp(TExportScope scope, std::string fileName);
+
+  // Resets the pass state and calls the writer once per mark of the scope,
+  // with that mark as the marks table's current row. The cursors stay where
+  // the pass leaves them.
+  void ForEachMarkInScope(TExportScope scope, TMarkWriter writer);
+
+  void WriteKmlPlacemark();
+  void WriteWptLine();
+  void WriteMpObject();
+
+  void LoadTypeCodes();
+  std::string MpTypeLine(std::string_view name) const;
+  std::filesystem::path IconIndexFile() const;
+  std::filesystem::path IconFolder() const;
+
+  // The count report ("Exported N objects"), or nothing when the export that
+  // ran last got no file name.
+  std::optional<std::string> ShowExportCount() const;
+
+  const std::string& ExportText() const { return FExportText; }
+  int ExportCount() const { return FExportCount; }
+  const std::vector<std::string>& UsedIcons() const { return FUsedIcons.Names(); }
+  bool ExportDone() const { return FExportDone; }
+  bool KmzMode() const { return FKmzMode; }
+  const TTypeCodes& TypeCodes() const { return FTypeCodes; }
+
+ private:
+  // Skeleton steps 1 and 2: the file name, asked for when empty.
+  std::string TargetFileName(TExportFormat format, std::string fileName);
+  void SetKmzMode(bool kmz);
+  std::string KmlDocument() const;
+
+  ExportContext context_;
+  std::string FExportText;
+  int FExportCount = 0;
+  TUsedIcons FUsedIcons;
+  bool FExportDone = false;
+  bool FKmzMode = false;
+  TTypeCodes FTypeCodes;
+  std::string iconPrefix_;  // what a KML point puts before its icon name
+};
+
+}  // namespace waybook

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+
+#include "database/data_table.h"
+#include "database/datapacket_xml.h"
+#include "database/file_io.h"
+#include "database/mark_geometry.h"
+#include "database/marks_tables.h"
+#include "mark_icons.h"
+#include "point_records.h"
+#include "project_generator.h"
+
+namespace waybook::generator {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The options tools/make-sample.sh runs the generator with.
+GeneratorOptions sampleOptions() {
+  GeneratorOptions options;
+  options.marks = 30;
+  options.seed = 7;
+  options.maxLinePoints = 12;
+  return options;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    path_ = fs::temp_directory_path() /
+            ("generator_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string xmlOf(const Datapacket& packet) {
+  std::string text;
+  AppendXmlDatapacket(text, packet, XmlWriteMode::Merged);
+  return text;
+}
+
+TEST(PointRecords, ExtendedBytesOfKnownValues) {
+  struct Case {
+    double value;
+    std::array<unsigned char, 10> bytes;
+  };
+  const Case cases[] = {
+      {1.0, {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F}},
+      {-2.0, {0, 0, 0, 0, 0, 0, 0, 0x80, 0x00, 0xC0}},
+      {0.0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {-0.0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80}},
+      {55.75, {0, 0, 0, 0, 0, 0, 0, 0xDF, 0x04, 0x40}},
+      {std::numeric_limits<double>::infinity(), {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x7F}},
+      {std::numeric_limits<double>::denorm_min(), {0, 0, 0, 0, 0, 0, 0, 0x80, 0xCD, 0x3B}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EncodeExtended80(c.value), c.bytes) << c.value;
+  }
+}
+
+TEST(PointRecords, DecodeToTheSameValues) {
+  const double values[] = {0.0,
+                           -0.0,
+                           37.617635,
+                           -179.999999,
+                           1e-310,
+                           std::numeric_limits<double>::min(),
+                           std::numeric_limits<double>::max(),
+                           -std::numeric_limits<double>::infinity()};
+  for (double lon : values) {
+    std::string bytes;
+    AppendPointRecord(bytes, lon, -lon, 0xA1B2C3D4u);
+    ASSERT_EQ(bytes.size(), kPointRecordSize);
+    EXPECT_EQ(bytes.substr(20), "\xD4\xC3\xB2\xA1");
+    const TArrayExtended points = DecodeMarkPoints(bytes);
+    ASSERT_EQ(points.size(), 1u) << lon;
+    EXPECT_EQ(points[0].Lon, lon);
+    EXPECT_EQ(points[0].Lat, -lon);
+    EXPECT_EQ(std::signbit(points[0].Lon), std::signbit(lon));
+  }
+  std::string nan;
+  AppendPointRecord(nan, std::numeric_limits<double>::quiet_NaN(), 1.0);
+  EXPECT_TRUE(DecodeMarkPoints(nan).empty());
+}
+
+// A generated project opens as the two tables, holds every case it
+// promises, and is written back byte for byte as generated.
+TEST(ProjectGenerator, OpensAndHoldsEveryCase) {
+  GeneratorOptions options;
+  options.marks = 400;
+  options.seed = 3;
+  const GeneratedProject project = GenerateProject(options);
+
+  DataTable cats("CDCats");
+  DataTable marks("CDMarks");
+  ConfigureCategoriesTable(cats);
+  ConfigureMarksTable(marks, cats);
+  cats.Open(project.categories);
+  marks.Open(project.marks);
+  EXPECT_EQ(cats.XmlText(XmlWriteMode::Merged), xmlOf(project.categories));
+  EXPECT_EQ(marks.XmlText(XmlWriteMode::Merged), xmlOf(project.marks));
+  ASSERT_EQ(project.categories.rows.size(), 5u);
+  ASSERT_EQ(project.marks.rows.size(), 400u);
+
+  const std::size_t visible = cats.Field("visible");
+  const std::size_t id = cats.Field("id");
+  int invisible = 0;
+  std::map<std::int64_t, int> presented;
+  for (cats.First(); !cats.Eof(); cats.Next()) {
+    if (!cats.AsBoolean(visible)) ++invisible;
+    presented[cats.AsInteger(id)] = marks.RecordCount();
+  }
+  EXPECT_EQ(invisible, 1);
+  EXPECT_EQ(presented[5], 0) << "the last category stays empty";
+  int total = 0;
+  for (const auto& [cat, count] : presented) total += count;
+  EXPECT_EQ(total, 400) << "every mark belongs to a category";
+
+  std::map<TMarkShape, int> shapes;
+  const std::vector<std::string> iconList = IconFileNames();
+  const std::set<std::string> iconSet(iconList.begin(), iconList.end());
+  const std::size_t lonlatarr = marks.Field("lonlatarr"), lonL = marks.Field("lonL"),
+                    lonR = marks.Field("LonR"), name = marks.Field("name"),
+                    picname = marks.Field("picname");
+  int nullPicnames = 0, nanEnds = 0;
+  for (const auto& row : project.marks.rows) {
+    const Record& r = row.record;
+    const std::string_view bytes = r.IsNull(lonlatarr) ? std::string_view() : r.Raw(lonlatarr);
+    const TArrayExtended points = DecodeMarkPoints(bytes);
+    ++shapes[MarkShape(points)];
+    if (bytes.size() != 24 * points.size()) ++nanEnds;
+    if (MarkShape(points) == TMarkShape::msPolyline) {
+      EXPECT_GE(points.size(), 10u);
+      EXPECT_LE(points.size(), 500u);
+    }
+    if (!points.empty()) {
+      double west = 180, east = -180;
+      for (const auto& p : points) west = std::min(west, p.Lon), east = std::max(east, p.Lon);
+      EXPECT_EQ(r.Float(lonL), west);
+      EXPECT_EQ(r.Float(lonR), east);
+    }
+    EXPECT_LE(r.Raw(name).size(), 255u);
+    if (r.IsNull(picname)) {
+      ++nullPicnames;
+    } else {
+      EXPECT_TRUE(iconSet.count(std::string(r.Raw(picname)))) << r.Raw(picname);
+    }
+  }
+  for (TMarkShape s :
+       {TMarkShape::msPoint, TMarkShape::msPolyline, TMarkShape::msPolygon, TMarkShape::msNone}) {
+    EXPECT_GT(shapes[s], 0) << int(s);
+  }
+  EXPECT_GT(nanEnds, 0);
+  EXPECT_GT(nullPicnames, 0);
+}
+
+TEST(ProjectGenerator, TextsAreWindows1251AndNeedEscaping) {
+  const std::string text = xmlOf(GenerateProject(sampleOptions()).marks);
+  for (const char* escaped :
+       {"&#013;&#010;", "&lt;", "&gt;", "&amp;", "&quot;", "&apos;", "&#092;", "&#009;"}) {
+    EXPECT_NE(text.find(escaped), std::string::npos) << escaped;
+  }
+  // Cyrillic letters in Windows-1251 ("Р" is 0xD0), and no character lost
+  // to "?" on the way from the UTF-8 word lists.
+  EXPECT_NE(text.find('\xD0'), std::string::npos);
+  EXPECT_EQ(text.find('?', text.find("<ROWDATA>")), std::string::npos);
+}
+
+TEST(ProjectGenerator, SameSeedSameBytes) {
+  GeneratorOptions a;
+  a.marks = 50;
+  a.seed = 11;
+  GeneratorOptions b = a;
+  b.seed = 12;
+  EXPECT_EQ(xmlOf(GenerateProject(a).marks), xmlOf(GenerateProject(a).marks));
+  EXPECT_NE(xmlOf(GenerateProject(a).marks), xmlOf(GenerateProject(b).marks));
+}
+
+TEST(ProjectGenerator, WritesTablesAndIcons) {
+  TempDir dir;
+  WriteProjectTables(dir.path(), GenerateProject(sampleOptions()));
+  WriteIcons(dir.path() / "MarksIcons");
+  DataTable cats("CDCats");
+  DataTable marks("CDMarks");
+  ConfigureCategoriesTable(cats);
+  ConfigureMarksTable(marks, cats);
+  cats.LoadFromFile(dir.path() / kCategoriesFile);
+  marks.LoadFromFile(dir.path() / kMarksFile);
+  EXPECT_EQ(marks.XmlText(XmlWriteMode::Merged), ReadFileBytes(dir.path() / kMarksFile));
+  for (const auto& name : IconFileNames()) {
+    const std::string png = ReadFileBytes(dir.path() / "MarksIcons" / name);
+    EXPECT_TRUE(png.starts_with("\x89PNG\r\n\x1A\n")) << name;
+  }
+}
+
+// sample/ is what tools/make-sample.sh makes; a change to the generator
+// shows here until the sample is made again.
+TEST(ProjectGenerator, SampleIsCurrent) {
+  const fs::path sample = fs::path(WAYBOOK_SAMPLE_DIR) / "marksdb";
+  const GeneratedProject project = GenerateProject(sampleOptions());
+  EXPECT_EQ(ReadFileBytes(sample / kCategoriesFile), xmlOf(project.categories));
+  EXPECT_EQ(ReadFileBytes(sample / kMarksFile), xmlOf(project.marks));
+  for (const auto& name : IconFileNames()) {
+    EXPECT_TRUE(fs::exists(sample / "MarksIcons" / name)) << name;
+    EXPECT_TRUE(fs::exists(sample.parent_path() / "MarksIcons" / name)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace waybook::generator

@@ -1,0 +1,159 @@
+// Colour reduction and pixel codes (Part 4.2): the worked values, the full
+// threshold tables and the codes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "color_reduction.h"
+#include "glyph_error.h"
+
+namespace glyphsmith {
+namespace {
+
+struct TLevelCase {
+  const char* table;
+  std::vector<std::uint8_t> levels;
+  std::vector<int> thresholds;  // as the specification lists them
+};
+
+std::vector<TLevelCase> LevelCases() {
+  return {
+      {"RedLevels", {RedLevels.begin(), RedLevels.end()}, {28, 90, 156, 222}},
+      {"GreenLevels", {GreenLevels.begin(), GreenLevels.end()}, {24, 74, 125, 175, 228}},
+      {"BlueLevels", {BlueLevels.begin(), BlueLevels.end()}, {16, 48, 85, 122, 159, 196, 234}},
+      {"GrayLevels",
+       {GrayLevels.begin(), GrayLevels.end()},
+       {8, 24, 40, 57, 73, 90, 106, 123, 139, 156, 172, 188, 205, 221, 242}},
+  };
+}
+
+TEST(ColorReduction, LevelTablesAreTheSpecifiedValues) {
+  EXPECT_EQ(std::vector<int>(RedLevels.begin(), RedLevels.end()), (std::vector<int>{0, 57, 123, 189, 255}));
+  EXPECT_EQ(std::vector<int>(GreenLevels.begin(), GreenLevels.end()),
+            (std::vector<int>{0, 48, 101, 149, 202, 255}));
+  EXPECT_EQ(std::vector<int>(BlueLevels.begin(), BlueLevels.end()),
+            (std::vector<int>{0, 32, 65, 106, 139, 180, 213, 255}));
+  EXPECT_EQ(std::vector<int>(GrayLevels.begin(), GrayLevels.end()),
+            (std::vector<int>{0, 16, 32, 49, 65, 82, 98, 115, 131, 148, 164, 180, 197, 213, 230, 255}));
+}
+
+TEST(ColorReduction, EveryValueOfEveryTableFollowsTheThresholdTable) {
+  for (const TLevelCase& c : LevelCases()) {
+    ASSERT_EQ(c.thresholds.size() + 1, c.levels.size()) << c.table;
+    for (int v = 0; v <= 255; ++v) {
+      const auto above = std::count_if(c.thresholds.begin(), c.thresholds.end(), [v](int t) { return v >= t; });
+      EXPECT_EQ(NearestLevel(static_cast<std::uint8_t>(v), c.levels), c.levels[static_cast<size_t>(above)])
+          << c.table << " value " << v;
+    }
+  }
+}
+
+TEST(ColorReduction, ThresholdGoesUpAndOneLessGoesDown) {
+  for (const TLevelCase& c : LevelCases()) {
+    for (size_t i = 0; i < c.thresholds.size(); ++i) {
+      const auto t = static_cast<std::uint8_t>(c.thresholds[i]);
+      EXPECT_EQ(NearestLevel(t, c.levels), c.levels[i + 1]) << c.table << " at " << int(t);
+      EXPECT_EQ(NearestLevel(static_cast<std::uint8_t>(t - 1), c.levels), c.levels[i])
+          << c.table << " below " << int(t);
+    }
+    EXPECT_EQ(NearestLevel(0, c.levels), 0) << c.table;
+    EXPECT_EQ(NearestLevel(255, c.levels), 255) << c.table;
+  }
+  EXPECT_EQ(NearestLevel(28, RedLevels), 57);  // nearer to 0, but on the threshold
+  EXPECT_EQ(NearestLevel(27, RedLevels), 0);
+}
+
+struct TColorCase {
+  int red, green, blue;
+  bool palette;
+  const char* expected;
+};
+
+class ColorStringTest : public ::testing::TestWithParam<TColorCase> {};
+
+TEST_P(ColorStringTest, WorkedValue) {
+  const TColorCase& c = GetParam();
+  EXPECT_EQ(ColorString(static_cast<std::uint8_t>(c.red), static_cast<std::uint8_t>(c.green),
+                        static_cast<std::uint8_t>(c.blue), c.palette),
+            c.expected)
+      << c.red << "," << c.green << "," << c.blue << (c.palette ? " palette" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Worked, ColorStringTest,
+    ::testing::Values(TColorCase{255, 0, 255, true, "FF00FF"}, TColorCase{200, 100, 50, true, "BD6541"},
+                      TColorCase{28, 24, 16, true, "202020"}, TColorCase{100, 110, 95, true, "626262"},
+                      TColorCase{16, 0, 0, true, "101010"}, TColorCase{17, 0, 0, true, "000000"},
+                      TColorCase{250, 250, 250, true, "FFFFFF"}, TColorCase{16, 31, 31, true, "101010"},
+                      TColorCase{250, 0, 250, true, "FF00FF"}, TColorCase{0, 0, 0, true, "000000"},
+                      TColorCase{200, 100, 50, false, "C86432"}, TColorCase{255, 0, 160, false, "FF00A0"},
+                      TColorCase{250, 0, 250, false, "FA00FA"}, TColorCase{1, 2, 3, false, "010203"}));
+
+TEST(ColorReduction, ProgramWideFlagChoosesTheReduction) {
+  UseGarminPalette = true;
+  EXPECT_EQ(ColorString(200, 100, 50), "BD6541");
+  UseGarminPalette = false;
+  EXPECT_EQ(ColorString(200, 100, 50), "C86432");
+}
+
+TEST(ColorReduction, PaletteHas254DistinctColours) {
+  std::vector<std::uint32_t> colours;
+  for (int r = 0; r < 256; ++r) {
+    for (int g = 0; g < 256; ++g) {
+      for (int b = 0; b < 256; b += 1) {
+        colours.push_back(ReduceColor(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                      static_cast<std::uint8_t>(b), true));
+      }
+    }
+  }
+  std::sort(colours.begin(), colours.end());
+  colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+  EXPECT_EQ(colours.size(), 254u);  // 240 + 16 greys, black and white counted once
+}
+
+TEST(PixelCodes, CharactersAndBlankCodes) {
+  EXPECT_EQ(PixelCodeChars, "!#%?$*=123456789");
+  EXPECT_EQ(BlankCodes(1), " ");
+  EXPECT_EQ(BlankCodes(2), "  ");
+  const char* expected[16] = {"!", "#", "%", "?", "$", "*", "=", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(PixelCodeOfIndex(i, 1), expected[i]) << i;
+}
+
+struct TCodeCase {
+  int index;
+  const char* code;
+};
+
+class TwoCharacterCodeTest : public ::testing::TestWithParam<TCodeCase> {};
+
+TEST_P(TwoCharacterCodeTest, Code) { EXPECT_EQ(PixelCodeOfIndex(GetParam().index, 2), GetParam().code); }
+
+INSTANTIATE_TEST_SUITE_P(Worked, TwoCharacterCodeTest,
+                         ::testing::Values(TCodeCase{0, "!!"}, TCodeCase{1, "!#"}, TCodeCase{15, "!9"},
+                                           TCodeCase{16, "#!"}, TCodeCase{17, "##"}, TCodeCase{37, "%*"},
+                                           TCodeCase{255, "99"}));
+
+TEST(PixelCodes, IndexesWithoutCodeAreErrors) {
+  EXPECT_THROW(PixelCodeOfIndex(16, 1), TGlyphError);
+  EXPECT_THROW(PixelCodeOfIndex(256, 2), TGlyphError);
+  EXPECT_THROW(PixelCodeOfIndex(-1, 2), TGlyphError);
+}
+
+TEST(ColorList, SortedWithoutDuplicatesAndCodedByPosition) {
+  TColorList list;
+  for (const std::uint32_t c : {0xFFFFFFu, 0xFF0000u, 0x0000FFu, 0xFF0000u, 0xFFFFFFu}) list.Add(c);
+  EXPECT_EQ(list.Strings(), (std::vector<std::string>{"0000FF", "FF0000", "FFFFFF"}));
+  EXPECT_EQ(PixelCode(list, "0000FF", 1), "!");
+  EXPECT_EQ(PixelCode(list, "FF0000", 1), "#");
+  EXPECT_EQ(PixelCode(list, "FFFFFF", 1), "%");
+  EXPECT_EQ(PixelCode(list, "FFFFFF", 2), "!%");
+  EXPECT_THROW(PixelCode(list, "123456", 1), TGlyphError);
+  // With 16 entries the codes are single characters; the 17th switches to pairs.
+  list.Clear();
+  for (std::uint32_t i = 0; i < 17; ++i) list.Add(i);
+  EXPECT_EQ(PixelCode(list, 15u, 1), "9");
+  EXPECT_EQ(PixelCode(list, 16u, 2), "#!");
+}
+
+}  // namespace
+}  // namespace glyphsmith

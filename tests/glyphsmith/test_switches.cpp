@@ -1,0 +1,157 @@
+// The switches through the real executable, copied into the fixture's app/
+// folder so that FExeDir is that folder. The processes run without a display.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <filesystem>
+
+#include "file_io.h"
+#include "icon_index.h"
+#include "test_support.h"
+#include "typ_text.h"
+
+namespace {
+
+using glyphsmith::test::Exists;
+using glyphsmith::test::ReadFile;
+
+struct TRun {
+  bool finished = false;
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+class Switches : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FExeDir = glyphsmith::test::MakeFixture(FDir.Path());
+    std::filesystem::copy_file(GLYPHSMITH_EXE, FExeDir + "glyphsmith");
+  }
+
+  // Runs the copied program without DISPLAY, WAYLAND_DISPLAY and
+  // QT_QPA_PLATFORM. A run that has not ended after `waitMs` is ended.
+  TRun Run(const QStringList& args, int waitMs = 30000) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(QString::fromStdString(FDir.Path()));
+    process.start(QString::fromStdString(FExeDir + "glyphsmith"), args);
+    EXPECT_TRUE(process.waitForStarted());
+    TRun run;
+    run.finished = process.waitForFinished(waitMs);
+    if (!run.finished) {
+      process.kill();
+      process.waitForFinished();
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+  }
+
+  std::string ExpectedTyp(int sizeIndex, bool palette) {
+    glyphsmith::TColorList list;
+    std::string drawOrder;
+    return glyphsmith::JoinItemsCrLf(glyphsmith::BuildTypText(FExeDir, sizeIndex, palette, list, drawOrder));
+  }
+
+  void IndexAndEdit() {
+    glyphsmith::ReindexIcons(FExeDir);
+    glyphsmith::test::WriteFile(IniPath(), glyphsmith::test::EditedIconIndex(ReadFile(IniPath())));
+  }
+
+  std::string IniPath() const { return FDir.Path() + "MarksIcons/Icons.ini"; }
+  std::string TypPath() const { return FExeDir + "waybookTYP.TXT"; }
+
+  glyphsmith::test::TTempDir FDir;
+  std::string FExeDir;
+};
+
+TEST_F(Switches, ReindexWritesTheIndexAndExitsWith0) {
+  const TRun run = Run({"-reindex"});
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadFile(IniPath()), ReadFile(glyphsmith::test::GoldenPath("Icons.ini")));
+  EXPECT_FALSE(Exists(TypPath()));
+}
+
+TEST_F(Switches, ReindexBeforeASizeSwitchOnlyRewritesTheIndex) {
+  const TRun run = Run({"-reindex", "-20x20"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(Exists(IniPath()));
+  EXPECT_FALSE(Exists(TypPath()));
+}
+
+TEST_F(Switches, Size20x20WritesTheGoldenText) {
+  IndexAndEdit();
+  const TRun run = Run({"-20x20"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadFile(TypPath()), ReadFile(glyphsmith::test::GoldenPath("waybookTYP_20x20.TXT")));
+  EXPECT_EQ(run.out, "");
+}
+
+TEST_F(Switches, GarminColorBeforeASizeSwitchReduces) {
+  IndexAndEdit();
+  const TRun run = Run({"-garmincolor", "-16x16"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadFile(TypPath()), ExpectedTyp(0, true));
+  EXPECT_NE(ExpectedTyp(0, true), ExpectedTyp(0, false));
+}
+
+TEST_F(Switches, GarminColorAfterASizeSwitchIsTooLate) {
+  IndexAndEdit();
+  const TRun run = Run({"-16x16", "-garmincolor"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadFile(TypPath()), ReadFile(glyphsmith::test::GoldenPath("waybookTYP_16x16.TXT")));
+}
+
+TEST_F(Switches, OtherParametersArePassedOver) {
+  IndexAndEdit();
+  const TRun run = Run({"extra", "-16X16", "-garmincolor", "/reindex", "-20x20"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadFile(TypPath()), ReadFile(glyphsmith::test::GoldenPath("waybookTYP_20x20_garmin.TXT")));
+}
+
+TEST_F(Switches, FailedReindexReportsAndExitsWith1) {
+  std::filesystem::remove_all(FDir.Path() + "MarksIcons");
+  const TRun run = Run({"-reindex"});
+  ASSERT_TRUE(run.finished) << "a failed batch run must not wait for a person";
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("Application Error: Cannot create file \"" + FExeDir +
+                         "../MarksIcons/Icons.ini\". No such file or directory\n"),
+            std::string::npos)
+      << run.err;
+}
+
+TEST_F(Switches, FailedBuildKeepsTheEarlierOutput) {
+  IndexAndEdit();
+  glyphsmith::test::WriteFile(TypPath(), "earlier");
+  glyphsmith::test::WriteFile(FExeDir + "20x20/magenta.bmp", "BM broken");
+  const TRun run = Run({"-20x20"});
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("Application Error: Bitmap image is not valid: \"" + FExeDir + "20x20/magenta.bmp\"\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadFile(TypPath()), "earlier");
+  const std::vector<std::string> names = glyphsmith::test::FolderNames(FExeDir);
+  EXPECT_EQ(names, (std::vector<std::string>{"16x16", "20x20", "glyphsmith", "waybookTYP.TXT"}));
+}
+
+// Without an acting switch the window opens and waits: the process is still
+// running after a while and has written nothing.
+TEST_F(Switches, WithoutActingSwitchTheWindowOpens) {
+  for (const QStringList& args : {QStringList{}, QStringList{"-16X16"}, QStringList{"/reindex", "-garmincolor"}}) {
+    const TRun run = Run(args, 1500);
+    EXPECT_FALSE(run.finished) << args.join(' ').toStdString() << ": " << run.err;
+  }
+  EXPECT_FALSE(Exists(TypPath()));
+  EXPECT_FALSE(Exists(IniPath()));
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// Opening a project: the directory, the caption, the icons and the tables.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "database/error.h"
+#include "database/marks_tables.h"
+#include "database/project.h"
+#include "project_files.h"
+
+namespace waybook {
+namespace {
+
+using test::TempDir;
+
+std::vector<std::string> iconNames(const MarksProject& project) {
+  std::vector<std::string> names;
+  for (const auto& icon : project.IconImages()) names.push_back(icon.name);
+  return names;
+}
+
+std::vector<std::string> presentedMarkNames(DataTable& marks) {
+  std::vector<std::string> names;
+  const std::size_t name = marks.Field("name");
+  for (marks.First(); !marks.Eof(); marks.Next()) names.push_back(marks.AsString(name));
+  return names;
+}
+
+TEST(ProjectDirTest, EveryFormOfAPathGivesOneAbsoluteDirWithOneSeparator) {
+  TempDir temp;
+  std::filesystem::create_directories(temp.path() / "maps");
+  const std::string expected = temp.dir() + "maps/";
+  test::CurrentDir inside(temp.path());
+  const std::string forms[] = {
+      temp.dir() + "maps",
+      temp.dir() + "maps/",
+      temp.dir() + "maps//",
+      temp.dir() + "./maps",
+      "maps",
+      "maps/",
+      "./maps",
+      "maps/../maps/.",
+  };
+  for (const auto& form : forms) EXPECT_EQ(ProjectDirFromPath(form), expected) << form;
+  EXPECT_EQ(ProjectDirFromPath("."), temp.dir());
+}
+
+TEST(OpenProjectTest, OpensBothTablesAndStandsOnTheFirstCategory) {
+  TempDir temp;
+  test::WriteSampleProject(temp.path());
+  MarksProject project;
+  EXPECT_EQ(project.Caption(), "Edit Marks");
+  EXPECT_TRUE(project.ProjectDir().empty());
+
+  project.OpenProject(temp.path().string());
+
+  EXPECT_EQ(project.ProjectDir(), temp.dir());
+  EXPECT_EQ(project.Caption(), "Project :" + temp.dir());
+  EXPECT_TRUE(project.IconImages().Empty());  // no icon folder: no icons, no error
+  ASSERT_TRUE(project.CDCats().Active());
+  ASSERT_TRUE(project.CDMarks().Active());
+  // Categories in name order: "Churches" (id 1) before "Roads" (id 3).
+  EXPECT_EQ(project.CDCats().AsString(project.CDCats().Field("name")), "Churches");
+  EXPECT_EQ(presentedMarkNames(project.CDMarks()), std::vector<std::string>{"Chapel"});
+  EXPECT_FALSE(project.HasUnsavedChanges());
+}
+
+TEST(OpenProjectTest, ListsPngIconsInFolderOrderAndFindsThemWithoutRegardToCase) {
+  TempDir temp;
+  test::WriteSampleProject(temp.path());
+  const auto icons = temp.path() / "MarksIcons";
+  std::filesystem::create_directories(icons);
+  // Listed as the Windows file system lists them: ASCII letters compared as
+  // upper case, so "_" (0x5F) follows the letters and "." precedes them.
+  test::WritePng(icons / "b.png", 2, 3, 0xFF0000FF);
+  test::WritePng(icons / "A.PNG", 4, 4, 0xFF00FF00);
+  test::WritePng(icons / "_c.png", 1, 1, 0xFFFF0000);
+  test::WritePng(icons / ".hidden.Png", 5, 5, 0xFFFFFFFF);
+  test::WriteBytes(icons / "notes.txt", "not an icon");
+  test::WriteBytes(icons / "x.png.bak", "not an icon");
+  std::filesystem::create_directories(icons / "sub");
+
+  MarksProject project;
+  project.OpenProject(temp.path().string());
+
+  EXPECT_EQ(iconNames(project),
+            (std::vector<std::string>{".hidden.Png", "A.PNG", "b.png", "_c.png"}));
+  const struct {
+    const char* name;
+    int width;  // 0: not found
+  } lookups[] = {{"a.png", 4}, {"B.PNG", 2}, {"_C.png", 1}, {"c.png", 0}, {"notes.txt", 0}};
+  for (const auto& lookup : lookups) {
+    const QImage* image = project.IconImages().Find(lookup.name);
+    if (lookup.width == 0) {
+      EXPECT_EQ(image, nullptr) << lookup.name;
+    } else {
+      ASSERT_NE(image, nullptr) << lookup.name;
+      EXPECT_EQ(image->width(), lookup.width) << lookup.name;
+    }
+  }
+}
+
+TEST(OpenProjectTest, CyrillicIconNamesAreKeptInTheTablesCodePage) {
+  TempDir temp;
+  test::WriteSampleProject(temp.path());
+  std::filesystem::create_directories(temp.path() / "MarksIcons");
+  test::WritePng(temp.path() / "MarksIcons" / "\xD0\x94\xD0\xBE\xD0\xBC.png", 1, 1, 0xFF000000);
+
+  MarksProject project;
+  project.OpenProject(temp.path().string());
+
+  // "Дом.png" in Windows-1251, found by "ДОМ.png" and "дом.PNG".
+  ASSERT_EQ(iconNames(project), std::vector<std::string>{"\xC4\xEE\xEC.png"});
+  EXPECT_NE(project.IconImages().Find("\xC4\xCE\xCC.png"), nullptr);
+  EXPECT_NE(project.IconImages().Find("\xE4\xEE\xEC.PNG"), nullptr);
+}
+
+TEST(OpenProjectTest, ASecondProjectReplacesTheIconsAndTablesOfTheFirst) {
+  TempDir first, second;
+  test::WriteSampleProject(first.path());
+  std::filesystem::create_directories(first.path() / "MarksIcons");
+  test::WritePng(first.path() / "MarksIcons" / "one.png", 1, 1, 0xFF000000);
+  test::WritePng(first.path() / "MarksIcons" / "two.png", 1, 1, 0xFF000000);
+  test::WriteProject(second.path(), test::CategoriesXml({{1, "Only"}}, 2),
+                     test::MarksXml({{1, "Solo", 1}}, 2));
+  std::filesystem::create_directories(second.path() / "MarksIcons");
+  test::WritePng(second.path() / "MarksIcons" / "three.png", 1, 1, 0xFF000000);
+
+  MarksProject project;
+  project.OpenProject(first.path().string());
+  project.CDMarks().Edit();
+  project.CDMarks().SetAsString(project.CDMarks().Field("name"), "edited");
+  project.CDMarks().Post();
+  ASSERT_TRUE(project.HasUnsavedChanges());
+
+  project.OpenProject(second.dir());
+
+  EXPECT_EQ(iconNames(project), std::vector<std::string>{"three.png"});
+  EXPECT_EQ(project.ProjectDir(), second.dir());
+  EXPECT_EQ(presentedMarkNames(project.CDMarks()), std::vector<std::string>{"Solo"});
+  EXPECT_FALSE(project.HasUnsavedChanges());  // the first project's edits are dropped
+}
+
+TEST(OpenProjectTest, AnIconThatIsNoPngStopsTheOpenBeforeTheTables) {
+  TempDir first, second;
+  test::WriteSampleProject(first.path());
+  test::WriteSampleProject(second.path());
+  std::filesystem::create_directories(second.path() / "MarksIcons");
+  test::WritePng(second.path() / "MarksIcons" / "a.png", 1, 1, 0xFF000000);
+  test::WriteBytes(second.path() / "MarksIcons" / "b.png", "GIF89a not a png");
+  test::WritePng(second.path() / "MarksIcons" / "c.png", 1, 1, 0xFF000000);
+
+  MarksProject project;
+  project.OpenProject(first.path().string());
+  try {
+    project.OpenProject(second.path().string());
+    FAIL() << "the open went on";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find(second.dir() + "MarksIcons/b.png"), std::string::npos)
+        << e.what();
+  }
+  // The directory and caption already name the new project; the icons read
+  // before the bad one are kept; the tables still hold the first project.
+  EXPECT_EQ(project.ProjectDir(), second.dir());
+  EXPECT_EQ(project.Caption(), "Project :" + second.dir());
+  EXPECT_EQ(iconNames(project), std::vector<std::string>{"a.png"});
+  EXPECT_EQ(project.CDCats().SourceFile(), first.path() / kCategoriesFile);
+}
+
+TEST(OpenProjectTest, AMissingMarksFileLeavesTheCategoriesOpenAndTheMarksClosed) {
+  TempDir temp;
+  test::WriteSampleProject(temp.path());
+  std::filesystem::remove(temp.path() / kMarksFile);
+  MarksProject project;
+  try {
+    project.OpenProject(temp.path().string());
+    FAIL() << "a missing marks file opened";
+  } catch (const Error& e) {
+    const std::string message = e.what();
+    EXPECT_TRUE(message.starts_with("CDMarks: ")) << message;
+    EXPECT_NE(message.find(temp.dir() + kMarksFile), std::string::npos) << message;
+  }
+  EXPECT_TRUE(project.CDCats().Active());
+  EXPECT_FALSE(project.CDMarks().Active());
+}
+
+}  // namespace
+}  // namespace waybook

@@ -1,0 +1,15 @@
+#pragma once
+// Backup copies of a project's table files.
+
+#include <filesystem>
+
+namespace waybook {
+
+// Copies `from` byte for byte to `to`: into a temporary file in the folder of
+// `to`, flushed to disk and renamed over `to`, so that an earlier backup
+// stays whole until the new one is complete. A target whose write
+// permissions are all cleared is not replaced. Throws Error naming the file
+// and the reason; the temporary file is removed on every failure.
+void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace waybook

@@ -1,0 +1,105 @@
+#include "database/reindex.h"
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <string_view>
+
+#include "database/data_table.h"
+#include "database/datapacket_xml.h"
+#include "database/error.h"
+
+namespace waybook {
+namespace {
+
+// The data text names no encoding, and XML without one is read as UTF-8;
+// this declaration makes its 8-bit text read as the tables' code page.
+constexpr std::string_view kWindows1251Declaration =
+    "<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\"?>";
+
+// The XML library knows no Windows-1251. Latin-1 maps every byte to one
+// character and back, so the text's bytes pass through unchanged, which is
+// all that Windows-1251 text needs here: nothing but the ids is edited.
+constexpr pugi::xml_encoding kByteEncoding = pugi::encoding_latin1;
+
+// Character and entity references are resolved on reading and written
+// again on saving; white space in values stays as it is.
+constexpr unsigned kParseOptions = pugi::parse_declaration | pugi::parse_escapes;
+constexpr unsigned kSaveOptions = pugi::format_raw;
+
+class DisplaySuspension {
+ public:
+  explicit DisplaySuspension(DataTable& table) : table_(table) { table_.DisableControls(); }
+  ~DisplaySuspension() { table_.EnableControls(); }
+  DisplaySuspension(const DisplaySuspension&) = delete;
+  DisplaySuspension& operator=(const DisplaySuspension&) = delete;
+
+ private:
+  DataTable& table_;
+};
+
+class StringWriter : public pugi::xml_writer {
+ public:
+  explicit StringWriter(std::string& out) : out_(out) {}
+  void write(const void* data, std::size_t size) override {
+    out_.append(static_cast<const char*>(data), size);
+  }
+
+ private:
+  std::string& out_;
+};
+
+void setAttribute(pugi::xml_node node, const char* name, long long value) {
+  pugi::xml_attribute attribute = node.attribute(name);
+  if (!attribute) attribute = node.append_attribute(name);
+  attribute.set_value(value);
+}
+
+}  // namespace
+
+void ReindexMarks(DataTable& marks) {
+  if (!marks.Active()) return;
+  DisplaySuspension suspension(marks);
+  const auto fail = [&](const std::string& reason) {
+    throw Error(marks.Name() + ": Cannot renumber the marks: " + reason);
+  };
+
+  std::string text = marks.DataAsText();
+  const std::size_t declaration = text.find(kXmlDeclaration);
+  if (declaration != std::string::npos) {
+    text.replace(declaration, kXmlDeclaration.size(), kWindows1251Declaration);
+  }
+
+  pugi::xml_document document;
+  const pugi::xml_parse_result parsed =
+      document.load_buffer(text.data(), text.size(), kParseOptions, kByteEncoding);
+  if (!parsed) {
+    fail(std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset));
+  }
+  const std::size_t textSize = text.size();
+  text = std::string();
+
+  const pugi::xml_node packet = document.child("DATAPACKET");
+  const pugi::xml_node params = packet.child("METADATA").child("PARAMS");
+  const pugi::xml_node rowData = packet.child("ROWDATA");
+  if (!params) fail("the data holds no PARAMS element");
+  if (!rowData) fail("the data holds no ROWDATA element");
+
+  const long idField = marks.FindField("id");
+  const std::string idName = idField < 0 ? "id" : marks.FieldAt(std::size_t(idField)).attrName;
+  long long counter = 0;
+  for (pugi::xml_node row = rowData.first_child(); row; row = row.next_sibling()) {
+    setAttribute(row, idName.c_str(), counter);
+    ++counter;
+  }
+  setAttribute(params, "AUTOINCVALUE", counter);
+
+  std::string edited;
+  edited.reserve(textSize + textSize / 8);
+  StringWriter writer(edited);
+  document.save(writer, "", kSaveOptions, kByteEncoding);
+  document.reset();
+  marks.SetDataFromText(edited);
+}
+
+}  // namespace waybook

@@ -1,0 +1,237 @@
+// KMZ archives: entries, their order, compression, times and names, and the
+// icon names that must not reach into other folders.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <cstring>
+#include <ctime>
+
+#include "database/error.h"
+#include "export/kml_writer.h"
+#include "export/kmz_archive.h"
+#include "export/marks_exporter.h"
+#include "export_fixture.h"
+
+namespace waybook {
+namespace {
+
+using test::Cp;
+
+// One entry as the archive's central directory describes it.
+struct CentralEntry {
+  std::string name;
+  std::uint16_t flags = 0;
+  std::uint16_t method = 0;
+  std::uint16_t dosTime = 0;
+  std::uint16_t dosDate = 0;
+};
+
+std::uint16_t U16(const std::string& b, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                    static_cast<unsigned char>(b[at + 1]) << 8);
+}
+std::uint32_t U32(const std::string& b, std::size_t at) {
+  return U16(b, at) | static_cast<std::uint32_t>(U16(b, at + 2)) << 16;
+}
+
+// Reads the central directory of an archive without a comment.
+std::vector<CentralEntry> CentralDirectory(const std::string& zip) {
+  EXPECT_GE(zip.size(), 22u);
+  const std::size_t end = zip.size() - 22;
+  EXPECT_EQ(U32(zip, end), 0x06054b50u) << "end record not last: the archive has a comment";
+  std::vector<CentralEntry> entries;
+  std::size_t at = U32(zip, end + 16);
+  for (int i = 0, n = U16(zip, end + 10); i < n; ++i) {
+    EXPECT_EQ(U32(zip, at), 0x02014b50u);
+    CentralEntry e;
+    e.flags = U16(zip, at + 8);
+    e.method = U16(zip, at + 10);
+    e.dosTime = U16(zip, at + 12);
+    e.dosDate = U16(zip, at + 14);
+    const std::size_t nameLength = U16(zip, at + 28);
+    e.name = zip.substr(at + 46, nameLength);
+    entries.push_back(e);
+    at += 46 + nameLength + U16(zip, at + 30) + U16(zip, at + 32);
+  }
+  return entries;
+}
+
+// The DOS date and time of a moment in local time, as ZIP entries hold it.
+std::pair<std::uint16_t, std::uint16_t> DosDateTime(std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  return {static_cast<std::uint16_t>((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 |
+                                     local.tm_mday),
+          static_cast<std::uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2)};
+}
+
+std::string EntryBytes(const std::filesystem::path& archive, const std::string& name) {
+  int error = 0;
+  zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  if (!za) return "<cannot open archive>";
+  std::string bytes;
+  zip_stat_t st;
+  zip_file_t* file = nullptr;
+  if (zip_stat(za, name.c_str(), ZIP_FL_ENC_UTF_8, &st) == 0 &&
+      (file = zip_fopen(za, name.c_str(), ZIP_FL_ENC_UTF_8)) != nullptr) {
+    bytes.resize(st.size);
+    if (zip_fread(file, bytes.data(), st.size) != static_cast<zip_int64_t>(st.size))
+      bytes = "<short>";
+    zip_fclose(file);
+  } else {
+    bytes = "<no entry " + name + ">";
+  }
+  zip_close(za);
+  return bytes;
+}
+
+std::time_t ModificationTime(const std::filesystem::path& file) {
+  struct stat st {};
+  ::stat(file.c_str(), &st);
+  return st.st_mtime;
+}
+
+TEST(KmzTest, DocumentEntryNames) {
+  const struct {
+    const char* target;
+    const char* entry;
+  } cases[] = {
+      {"/maps/trip.kmz", "trip.kml"}, {"trip", "trip.kml"},     {"a.b.kmz", "a.b.kml"},
+      {"dir.x/trip", "trip.kml"},     {"TRIP.KMZ", "TRIP.kml"}, {"waybook.kmz", "waybook.kml"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KmzDocumentEntryName(c.target), c.entry) << c.target;
+}
+
+TEST(KmzTest, IconFilesAreFoundOnlyInTheIconFolder) {
+  test::TempDir dir;
+  const auto icons = dir.Path() / "MarksIcons";
+  test::WriteFile(icons / "airport.png", "a");
+  test::WriteFile(icons / "Музей.png", "m");
+  test::WriteFile(dir.Path() / "secret.png", "s");
+  std::filesystem::create_directories(icons / "folder.png");
+  std::filesystem::create_directories(icons / "sub");
+  test::WriteFile(icons / "sub" / "x.png", "x");
+  const struct {
+    std::string name;
+    std::string found;  // file name in the icon folder, or empty
+  } cases[] = {
+      {"airport.png", "airport.png"},
+      {"AIRPORT.png", "airport.png"},
+      {Cp("Музей.png"), "Музей.png"},
+      {Cp("мУЗЕЙ.PNG"), "Музей.png"},
+      {"../secret.png", ""},
+      {(dir.Path() / "secret.png").string(), ""},
+      {"sub/x.png", ""},
+      {"sub\\x.png", ""},
+      {"..", ""},
+      {".", ""},
+      {"", ""},
+      {"folder.png", ""},
+      {"missing.png", ""},
+  };
+  for (const auto& c : cases) {
+    const auto file = FindIconFile(icons, c.name);
+    EXPECT_EQ(file.empty() ? "" : file.filename().string(), c.found) << c.name;
+    if (!file.empty()) {
+      EXPECT_EQ(file.parent_path(), icons);
+    }
+  }
+}
+
+// root/app is both the project and the program's folder, as in a batch run.
+class KmzExportTest : public testing::Test {
+ protected:
+  KmzExportTest() {
+    test::WriteProject(app(), test::StandardCategories(), test::StandardMarks());
+    test::WriteFile(icons() / "airport.png", std::string(3000, 'A') + "airport");
+    test::WriteFile(icons() / "park.png", "");  // empty: stored, not deflated
+    test::WriteFile(icons() / "Музей.png", "museum");
+    test::WriteFile(icons() / "hidden.png", "hidden");  // only a hidden category uses it
+    test::WriteFile(app() / "secret.png", "secret");    // named "../secret.png" by a mark
+    project_ = std::make_unique<test::OpenProject>(app(), app());
+  }
+  std::filesystem::path app() const { return root_.Path() / "app"; }
+  std::filesystem::path icons() const { return app() / "MarksIcons"; }
+
+  test::TempDir root_;
+  std::unique_ptr<test::OpenProject> project_;
+};
+
+TEST_F(KmzExportTest, IconsInListOrderThenTheDocument) {
+  const auto target = root_.Path() / "out" / "trip.kmz";
+  std::filesystem::create_directories(target.parent_path());
+  test::WriteFile(target, "an older file");
+  const std::time_t before = std::time(nullptr);
+  project_->exporter.ExportKmz(TExportScope::esVisible, target.string());
+  const std::time_t after = std::time(nullptr);
+  EXPECT_TRUE(project_->exporter.KmzMode());
+  EXPECT_EQ(project_->exporter.ExportCount(), 9);
+  EXPECT_EQ(test::FolderNames(target.parent_path()), std::vector<std::string>{"trip.kmz"});
+
+  const std::string zip = test::ReadFile(target);
+  const auto entries = CentralDirectory(zip);
+  ASSERT_EQ(entries.size(), 4u);
+  // "Airport.PNG" was met first and stands for airport.png; "", "../secret.png",
+  // and "ic\x01on.png" have no file in the icon folder.
+  EXPECT_EQ(entries[0].name, "Airport.PNG");
+  EXPECT_EQ(entries[1].name, "park.png");
+  EXPECT_EQ(entries[2].name, "Музей.png");
+  EXPECT_EQ(entries[3].name, "trip.kml");
+  const std::uint16_t methods[] = {ZIP_CM_DEFLATE, ZIP_CM_STORE, ZIP_CM_DEFLATE, ZIP_CM_DEFLATE};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].method, methods[i]) << entries[i].name;
+    EXPECT_EQ((entries[i].flags & 0x0800) != 0, i == 2) << entries[i].name << ": UTF-8 flag";
+  }
+  const std::pair<std::uint16_t, std::uint16_t> fileTimes[] = {
+      DosDateTime(ModificationTime(icons() / "airport.png")),
+      DosDateTime(ModificationTime(icons() / "park.png")),
+      DosDateTime(ModificationTime(icons() / "Музей.png"))};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(std::make_pair(entries[i].dosDate, entries[i].dosTime), fileTimes[i]);
+  }
+  const auto documentTime = std::make_pair(entries[3].dosDate, entries[3].dosTime);
+  EXPECT_TRUE(documentTime == DosDateTime(before) || documentTime == DosDateTime(after));
+
+  EXPECT_EQ(EntryBytes(target, "Airport.PNG"), test::ReadFile(icons() / "airport.png"));
+  EXPECT_EQ(EntryBytes(target, "park.png"), "");
+  EXPECT_EQ(EntryBytes(target, "Музей.png"), "museum");
+  test::ExpectGolden("visible_kmz.kml", EntryBytes(target, "trip.kml"));
+}
+
+TEST_F(KmzExportTest, AnEmptyScopeGivesTheDocumentAlone) {
+  for (project_->cats.First(); !project_->cats.Eof(); project_->cats.Next()) {
+    if (project_->cats.AsString(project_->cats.Field("name")) == "Empty") break;
+  }
+  const auto target = root_.Path() / "empty";
+  project_->exporter.ExportKmz(TExportScope::esCategory, target.string());
+  const auto entries = CentralDirectory(test::ReadFile(target));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "empty.kml");
+  EXPECT_EQ(EntryBytes(target, "empty.kml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+            "<kml xmlns=\"http://earth.google.com/kml/2.0\">\r\n<Document>\r\n</Document>\r\n"
+            "</kml>\r\n");
+  EXPECT_EQ(project_->exporter.ShowExportCount(), "Exported 0 objects");
+}
+
+TEST_F(KmzExportTest, TheSameExportTwiceGivesTheSameArchive) {
+  // The document's time may differ by a second between runs; icons never.
+  const auto a = root_.Path() / "a.kmz";
+  const auto b = root_.Path() / "b.kmz";
+  project_->exporter.ExportKmz(TExportScope::esVisible, a.string());
+  project_->exporter.ExportKmz(TExportScope::esVisible, b.string());
+  EXPECT_EQ(EntryBytes(a, "a.kml"), EntryBytes(b, "b.kml"));
+  EXPECT_EQ(CentralDirectory(test::ReadFile(a))[0].dosTime,
+            CentralDirectory(test::ReadFile(b))[0].dosTime);
+}
+
+TEST_F(KmzExportTest, AnUnwritableTargetIsReported) {
+  const auto target = root_.Path() / "no" / "such" / "x.kmz";
+  EXPECT_THROW(project_->exporter.ExportKmz(TExportScope::esVisible, target.string()), Error);
+  EXPECT_FALSE(std::filesystem::exists(target.parent_path()));
+}
+
+}  // namespace
+}  // namespace waybook

@@ -1,0 +1,268 @@
+// Outside readers of our exports: xmllint, gpsbabel, GDAL and mkgmap read
+// what the writers produce, and the values they report are checked exactly.
+// A reader that is not installed makes its test skip with a message.
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include "export/marks_exporter.h"
+#include "export_fixture.h"
+
+namespace waybook {
+namespace {
+
+using test::Cp;
+
+struct ToolResult {
+  int exitCode = -1;
+  std::string output;  // standard output and standard error
+};
+
+std::string Quoted(const std::string& arg) {
+  std::string quoted = "'";
+  for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+ToolResult RunTool(const std::vector<std::string>& argv) {
+  std::string command;
+  for (const std::string& arg : argv) command += Quoted(arg) + " ";
+  command += "2>&1";
+  ToolResult result;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+bool Installed(const std::string& tool) {
+  return RunTool({"sh", "-c", "command -v " + Quoted(tool)}).exitCode == 0;
+}
+
+#define REQUIRE_TOOL(tool) \
+  if (!Installed(tool)) GTEST_SKIP() << tool " is not installed"
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    pos = end + 1;
+  }
+  return lines;
+}
+
+// The standard fixture, exported with the program's folder as icon folder.
+class InteropTest : public testing::Test {
+ protected:
+  InteropTest() {
+    test::WriteProject(app(), test::StandardCategories(), test::StandardMarks());
+    test::WriteFile(app() / "MarksIcons" / "airport.png", "not really a PNG");
+    project_ = std::make_unique<test::OpenProject>(app(), app());
+  }
+  std::filesystem::path app() const { return root_.Path() / "app"; }
+  std::string out(const std::string& name) const { return (root_.Path() / name).string(); }
+  MarksExporter& exporter() { return project_->exporter; }
+
+  test::TempDir root_;
+  std::unique_ptr<test::OpenProject> project_;
+};
+
+TEST_F(InteropTest, XmllintFindsTheKmlWellFormed) {
+  REQUIRE_TOOL("xmllint");
+  exporter().ExportKml(TExportScope::esVisible, out("v.kml"));
+  const ToolResult check = RunTool({"xmllint", "--noout", out("v.kml")});
+  EXPECT_EQ(check.exitCode, 0) << check.output;
+  EXPECT_EQ(check.output, "");
+  const ToolResult count =
+      RunTool({"xmllint", "--xpath", "count(//*[local-name()='Placemark'])", out("v.kml")});
+  EXPECT_EQ(count.output, "9\n");
+  const ToolResult cdata = RunTool(
+      {"xmllint", "--xpath",
+       "string(//*[local-name()='Placemark'][3]/*[local-name()='description'])", out("v.kml")});
+  EXPECT_EQ(cdata.output, "\n       a]]>b\n     \n");
+}
+
+TEST_F(InteropTest, GpsbabelReadsTheKml) {
+  REQUIRE_TOOL("gpsbabel");
+  exporter().ExportKml(TExportScope::esVisible, out("v.kml"));
+  const ToolResult points =
+      RunTool({"gpsbabel", "-i", "kml", "-f", out("v.kml"), "-o", "unicsv", "-F", "-"});
+  ASSERT_EQ(points.exitCode, 0) << points.output;
+  const std::vector<std::string> expected = {
+      "No,Latitude,Longitude,Name,Altitude,Description",
+      "1,-0.500000,180.000000,\"Camp, north\",0.0,\"line one,line two, too\"",
+      "2,50.250000,30.500000,\"Tom & Jerry\",0.0,\"<b>HTML</b> stays\"",
+      "3,2.500000,1.250000,\"Ctlname\",0.0,\"tab\there,crlf,cr\"",
+      "4,0.000000,-0.000001,\"Cut\",0.0,\"cut after one point\"",
+      "5,55.755814,37.617635,\"Москва\",0.0,\"Столица, «центр»\"",
+  };
+  EXPECT_EQ(Lines(points.output), expected);
+
+  // Lines and polygon outlines come back as tracks, closing points included.
+  const ToolResult tracks =
+      RunTool({"gpsbabel", "-t", "-i", "kml", "-f", out("v.kml"), "-o", "unicsv", "-F", "-"});
+  ASSERT_EQ(tracks.exitCode, 0) << tracks.output;
+  const std::vector<std::string> trackPoints = {
+      "No,Latitude,Longitude,Altitude", "1,50.250000,30.500000,0.0",  "2,50.750000,31.000000,0.0",
+      "3,20.000000,10.000000,0.0",      "4,20.000000,11.000000,0.0",  "5,21.000000,11.000000,0.0",
+      "6,20.000000,10.000000,0.0",      "7,40.748817,-73.985428,0.0", "8,40.748817,-73.985428,0.0",
+      "9,55.750000,37.500000,0.0",      "10,55.800000,37.600000,0.0", "11,55.700000,37.700000,0.0",
+  };
+  EXPECT_EQ(Lines(tracks.output), trackPoints);
+  const ToolResult gpx =
+      RunTool({"gpsbabel", "-t", "-i", "kml", "-f", out("v.kml"), "-o", "gpx", "-F", "-"});
+  int trackCount = 0;
+  for (auto at = gpx.output.find("<trk>"); at != std::string::npos;
+       at = gpx.output.find("<trk>", at + 1)) {
+    ++trackCount;
+  }
+  EXPECT_EQ(trackCount, 4);
+}
+
+TEST_F(InteropTest, GpsbabelReadsTheWaypoints) {
+  REQUIRE_TOOL("gpsbabel");
+  exporter().ExportWpt(TExportScope::esVisible, out("v.wpt"));
+  const ToolResult read = RunTool(
+      {"gpsbabel", "-i", "ozi,codec=windows-1251", "-f", out("v.wpt"), "-o", "unicsv", "-F", "-"});
+  ASSERT_EQ(read.exitCode, 0) << read.output;
+  // gpsbabel trims names and puts the name in for an empty description.
+  const std::vector<std::string> expected = {
+      "No,Latitude,Longitude,Name,Description,Symbol,Proximity",
+      "1,-0.500000,180.000000,\"Camp  north\",\"line one line two  too\",\"2\",0",
+      "2,50.250000,30.500000,\"Tom & Jerry\",\"<b>HTML</b> stays\",\"2\",0",
+      "3,50.250000,30.500000,\"Camp\",\"a]]>b\",\"2\",0",
+      "4,20.000000,10.000000,\"Square\",\"Square\",\"2\",0",
+      "5,40.748817,-73.985428,\"Twin\",\"two equal points\",\"2\",0",
+      "6,2.500000,1.250000,\"Ctl\x01na\x1fme\",\"tab\there\x02 crlf cr\",\"2\",0",
+      "7,0.000000,-0.000001,\"Cut\",\"cut after one point\",\"2\",0",
+      "8,55.755814,37.617635,\"Москва\",\"Столица  «центр»\",\"2\",0",
+      "9,55.750000,37.500000,\"Путь\",\"Путь\",\"2\",0",
+  };
+  EXPECT_EQ(Lines(read.output), expected);
+}
+
+TEST_F(InteropTest, GdalReadsTheKmlAndTheKmz) {
+  REQUIRE_TOOL("ogr2ogr");
+  exporter().ExportKml(TExportScope::esVisible, out("v.kml"));
+  exporter().ExportKmz(TExportScope::esVisible, out("v.kmz"));
+  const std::vector<std::string> expected = {
+      "WKT,Name",
+      "\"POINT Z (180.0 -0.5 0)\",\"Camp, north\"",
+      "\"POINT Z (30.5 50.25 0)\",Tom & Jerry",
+      "\"LINESTRING Z (30.5 50.25 0,31.0 50.75 0)\", Camp ",
+      "\"POLYGON Z ((10 20 0,11 20 0,11 21 0,10 20 0))\",Square",
+      "\"POLYGON Z ((-73.985428 40.748817 0,-73.985428 40.748817 0))\",Twin",
+      "\"POINT Z (1.25 2.5 0)\",Ctlname",
+      "\"POINT Z (-0.000001 0.0 0)\",Cut",
+      "\"POINT Z (37.617635 55.755814 0)\",Москва",
+      "\"LINESTRING Z (37.5 55.75 0,37.6 55.8 0,37.7 55.7 0)\",Путь",
+  };
+  for (const char* file : {"v.kml", "v.kmz"}) {
+    const ToolResult read = RunTool({"ogr2ogr", "-f", "CSV", "/vsistdout/", out(file), "-lco",
+                                     "GEOMETRY=AS_WKT", "-select", "Name"});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_EQ(Lines(read.output), expected) << file;
+  }
+  // The styles: colours and the icon referred to inside the archive.
+  const ToolResult styles = RunTool({"ogrinfo", "-al", "-q", out("v.kmz")});
+  EXPECT_NE(styles.output.find("Style = SYMBOL(id:\"airport.png\")"), std::string::npos)
+      << styles.output;
+  // KML colours are aabbggrr; GDAL writes #rrggbbaa. A colour of six digits
+  // has a zero alpha byte.
+  for (const char* style : {"Style = PEN(c:#FF0000FF,w:3.000000px);BRUSH(fc:#00FF0000)",
+                            "Style = PEN(c:#00FF007F,w:3.000000px);BRUSH(fc:#0000FF7F)",
+                            "Style = PEN(c:#56341200,w:3.000000px)"}) {
+    EXPECT_NE(styles.output.find(style), std::string::npos) << style;
+  }
+}
+
+// A compact map (all objects near one another, so that the map fits one
+// tile): points with and without an icon code, a line, a polygon, a polygon
+// of two equal points, Cyrillic labels.
+TEST(MkgmapInteropTest, MkgmapCompilesTheMap) {
+  REQUIRE_TOOL("java");
+  if (!std::filesystem::exists("/usr/share/mkgmap/mkgmap.jar")) {
+    GTEST_SKIP() << "mkgmap is not installed";
+  }
+  test::TempDir root;
+  const auto app = root.Path() / "app";
+  test::WriteProject(
+      app, {{1, "Map", true}},
+      {
+          {.id = 1,
+           .categoryid = 1,
+           .scale1 = 0,
+           .name = Cp(" Музей "),
+           .points = test::Points({{37.61, 55.75}}),
+           .picname = "Airport.PNG"},
+          {.id = 2,
+           .categoryid = 1,
+           .scale1 = 0,
+           .name = "Shop",
+           .points = test::Points({{37.62, 55.76}}),
+           .picname = "unknown.png"},
+          {.id = 3,
+           .categoryid = 1,
+           .scale1 = 0,
+           .name = Cp("Тропа"),
+           .points = test::Points({{37.60, 55.74}, {37.61, 55.745}, {37.63, 55.75}})},
+          {.id = 4,
+           .categoryid = 1,
+           .scale1 = 0,
+           .name = Cp("Парк"),
+           .points =
+               test::Points({{37.60, 55.76}, {37.62, 55.76}, {37.62, 55.77}, {37.60, 55.76}})},
+          {.id = 5,
+           .categoryid = 1,
+           .scale1 = 0,
+           .name = "Twin",
+           .points = test::Points({{37.64, 55.75}, {37.64, 55.75}})},
+          {.id = 6, .categoryid = 1, .scale1 = 0, .name = "Nothing", .points = ""},
+      });
+  test::WriteFile(root.Path() / "MarksIcons" / "Icons.ini",
+                  "[POLYGON]\r\nVisible=True\r\nType=1101b\r\n\r\n"
+                  "[POLYLINE]\r\nVisible=True\r\nType=10f16\r\n\r\n"
+                  "[airport.png]\r\ndescription=\r\nvisible=true\r\ntype=11500\r\n\r\n");
+  test::OpenProject project(app, app);
+  const std::string map = (root.Path() / "m.mp").string();
+  project.exporter.ExportMp(TExportScope::esVisible, map);
+  EXPECT_EQ(project.exporter.ExportCount(), 5);
+
+  test::WriteFile(root.Path() / "log.properties",
+                  "handlers=java.util.logging.ConsoleHandler\n"
+                  "java.util.logging.ConsoleHandler.level=WARNING\n.level=WARNING\n");
+  const auto imgDir = root.Path() / "img";
+  const ToolResult build =
+      RunTool({"java", "-Dlog.config=" + (root.Path() / "log.properties").string(), "-jar",
+               "/usr/share/mkgmap/mkgmap.jar", "--output-dir=" + imgDir.string(),
+               "--code-page=1251", "--lower-case", map});
+  ASSERT_EQ(build.exitCode, 0) << build.output;
+  for (const std::string& line : Lines(build.output)) {
+    EXPECT_FALSE(line.starts_with("WARNING") || line.starts_with("SEVERE")) << line;
+  }
+  // The labels are stored in the tile in code page 1251. mkgmap drops the
+  // polygon of two equal points without a message, so "Twin" is not checked.
+  std::string tile;
+  for (const auto& entry : std::filesystem::directory_iterator(imgDir)) {
+    if (entry.path().filename() != "osmmap.img" && entry.path().extension() == ".img") {
+      tile = test::ReadFile(entry.path());
+    }
+  }
+  ASSERT_FALSE(tile.empty()) << build.output;
+  for (const std::string& label : {Cp("Музей"), std::string("Shop"), Cp("Тропа"), Cp("Парк")}) {
+    EXPECT_NE(tile.find(label + '\0'), std::string::npos) << label;
+  }
+}
+
+}  // namespace
+}  // namespace waybook

@@ -25,10 +25,10 @@ TIniFile TIniFile::Parse(std::string_view text) {
   TIniFile ini;
   TSection* current = nullptr;
   while (!text.empty()) {
-    const size_t end = text.find('\n');
+    // A line ends at CR LF, LF or a lone CR (which never reaches a value).
+    const size_t end = text.find_first_of("\r\n");
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     line = Trim(line);
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {

@@ -7,8 +7,9 @@
 // - section names and keys compared without regard to ASCII case;
 // - a value is the text after the first "=", without surrounding blanks and
 //   tabs; a missing key reads as empty text; the first of repeated keys counts;
-// - lines end with CR LF or LF; lines starting with ";" and lines without "="
-//   are passed over, and so is everything before the first section header.
+// - lines end with CR LF, LF or a lone CR; lines starting with ";" and lines
+//   without "=" are passed over, and so is everything before the first
+//   section header.
 
 #include <cstdint>
 #include <optional>

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <set>
 
 #include "color_reduction.h"
 #include "glyph_error.h"
@@ -97,18 +99,31 @@ TEST(ColorReduction, ProgramWideFlagChoosesTheReduction) {
 }
 
 TEST(ColorReduction, PaletteHas254DistinctColours) {
-  std::vector<std::uint32_t> colours;
-  for (int r = 0; r < 256; ++r) {
-    for (int g = 0; g < 256; ++g) {
-      for (int b = 0; b < 256; b += 1) {
-        colours.push_back(ReduceColor(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                                      static_cast<std::uint8_t>(b), true));
-      }
+  // The palette: the 5 × 6 × 8 cube and the 16 greys; black and white are in both.
+  std::set<std::uint32_t> palette;
+  for (const std::uint8_t r : RedLevels) {
+    for (const std::uint8_t g : GreenLevels) {
+      for (const std::uint8_t b : BlueLevels) palette.insert((std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b);
     }
   }
-  std::sort(colours.begin(), colours.end());
-  colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
-  EXPECT_EQ(colours.size(), 254u);  // 240 + 16 greys, black and white counted once
+  for (const std::uint8_t v : GrayLevels) palette.insert(std::uint32_t{v} * 0x010101u);
+  EXPECT_EQ(palette.size(), 254u);
+  // Every palette colour reduces to itself, so each is reachable ...
+  for (const std::uint32_t c : palette) {
+    EXPECT_EQ(ReduceColor(static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                          static_cast<std::uint8_t>(c), true),
+              c)
+        << std::hex << c;
+  }
+  // ... and every pixel reduces into the palette.
+  std::mt19937 random(7);
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint32_t c = random() & 0xFFFFFFu;
+    EXPECT_EQ(palette.count(ReduceColor(static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                                        static_cast<std::uint8_t>(c), true)),
+              1u)
+        << std::hex << c;
+  }
 }
 
 TEST(PixelCodes, CharactersAndBlankCodes) {

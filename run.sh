@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds waybook and starts it on the bundled sample project.
 # The program opens the folder it stands in ("Load"), so it is installed
-# into run/ beside a fresh copy of the sample project.
+# into run/ beside a fresh copy of the sample project (run/marksdb, with the
+# shared icon folder run/MarksIcons beside it). Arguments are passed on, so
+# `./run.sh -exportKMZ` writes run/marksdb/waybook.kmz.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
@@ -15,4 +17,11 @@ mkdir -p run
 cp -r sample/. run/
 cp "$build_dir/waybook/waybook" run/marksdb/waybook
 cd run/marksdb
+
+# The window needs a display; without one it runs on a virtual X display.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ] &&
+  [[ "${1:-}" != -export* ]]; then
+  echo "run.sh: no display found; waybook runs on a virtual X display (xvfb-run)" >&2
+  exec xvfb-run -a ./waybook "$@"
+fi
 exec ./waybook "$@"

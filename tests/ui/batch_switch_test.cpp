@@ -1,0 +1,215 @@
+// The batch switches: the first argument picks an export of the tables
+// beside the executable into the working directory. The executable runs as
+// a real process, copied into a project folder, without a display.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "database/data_table.h"
+#include "database/marks_tables.h"
+#include "ui/batch_start.h"
+#include "ui_test_support.h"
+
+namespace waybook::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(BatchSwitch, OnlyTheExactFirstArgumentPicksAnExport) {
+  const struct {
+    std::vector<const char*> args;
+    const char* file;  // nullptr: the interactive start
+  } cases[] = {
+      {{"waybook", "-exportMP"}, "waybook.mp"},
+      {{"waybook", "-exportKMZ"}, "waybook.kmz"},
+      {{"waybook", "-exportWPT"}, "waybook.wpt"},
+      {{"waybook", "-exportKMZ", "-exportMP", "x"}, "waybook.kmz"},
+      {{"waybook"}, nullptr},
+      {{"waybook", "-exportmp"}, nullptr},
+      {{"waybook", "-EXPORTKMZ"}, nullptr},
+      {{"waybook", "-exportWPT "}, nullptr},
+      {{"waybook", "exportWPT"}, nullptr},
+      {{"waybook", "-exportKML"}, nullptr},
+      {{"waybook", "x", "-exportWPT"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    const TBatchExport* batch = FindBatchExport(int(c.args.size()), c.args.data());
+    const std::string args = c.args.size() > 1 ? c.args[1] : "(none)";
+    if (c.file == nullptr) {
+      EXPECT_EQ(batch, nullptr) << args;
+    } else {
+      ASSERT_NE(batch, nullptr) << args;
+      EXPECT_EQ(batch->fileName, c.file) << args;
+    }
+  }
+}
+
+struct RunResult {
+  int exitCode = -1;
+  bool crashed = false;
+  QString errorOutput;
+};
+
+class BatchRunTest : public ::testing::Test {
+ protected:
+  BatchRunTest()
+      : projectDir_(fs::path(temp_.path().toStdString()) / "marksdb"),
+        workDir_(fs::path(temp_.path().toStdString()) / "work") {
+    fs::create_directories(workDir_);
+    WriteProjectTables(projectDir_, SampleCategories(), SampleMarks());
+    fs::copy_file(WAYBOOK_EXE, projectDir_ / "waybook");
+  }
+
+  // Runs the copied executable in the working folder with no display.
+  RunResult Run(const QStringList& args, const QProcessEnvironment& extra = {}) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    env.insert(extra);
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(QString::fromStdString(workDir_.string()));
+    process.start(QString::fromStdString((projectDir_ / "waybook").string()), args);
+    RunResult result;
+    if (!process.waitForFinished(30000)) {
+      process.kill();
+      process.waitForFinished();
+      ADD_FAILURE() << "waybook did not end: " << args.join(' ').toStdString();
+      return result;
+    }
+    result.crashed = process.exitStatus() == QProcess::CrashExit;
+    result.exitCode = process.exitCode();
+    result.errorOutput = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+  }
+
+  std::vector<std::string> Written() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(workDir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  QTemporaryDir temp_;
+  fs::path projectDir_;
+  fs::path workDir_;
+};
+
+TEST_F(BatchRunTest, ASwitchExportsTheVisibleMarksIntoTheWorkingDirectory) {
+  const struct {
+    QStringList args;
+    const char* file;
+    const char* content;  // a text the file holds
+  } cases[] = {
+      {{"-exportWPT"}, "waybook.wpt", "OziExplorer Waypoint File Version 1.1"},
+      {{"-exportMP"}, "waybook.mp", "[IMG ID]"},
+      {{"-exportKMZ", "-exportMP", "more"}, "waybook.kmz", "PK"},
+  };
+  const std::string projectBefore = ReadFile(projectDir_ / kMarksFile);
+  for (const auto& c : cases) {
+    fs::remove_all(workDir_);
+    fs::create_directories(workDir_);
+    const RunResult result = Run(c.args);
+    EXPECT_FALSE(result.crashed) << c.file;
+    EXPECT_EQ(result.exitCode, 0) << c.file << ": " << result.errorOutput.toStdString();
+    EXPECT_EQ(Written(), std::vector<std::string>{c.file});
+    const std::string written = ReadFile(workDir_ / c.file);
+    EXPECT_NE(written.find(c.content), std::string::npos) << c.file;
+  }
+  // The project folder holds what it held.
+  EXPECT_EQ(ReadFile(projectDir_ / kMarksFile), projectBefore);
+  EXPECT_FALSE(fs::exists(projectDir_ / "marks.~sml"));
+  EXPECT_FALSE(fs::exists(projectDir_ / "waybook.wpt"));
+}
+
+TEST_F(BatchRunTest, TheWaypointFileHoldsTheMarksOfVisibleCategoriesOnly) {
+  ASSERT_EQ(Run({"-exportWPT"}).exitCode, 0);
+  const std::string wpt = ReadFile(workDir_ / "waybook.wpt");
+  EXPECT_NE(wpt.find(Cp("Брод у моста")), std::string::npos);
+  EXPECT_NE(wpt.find(Cp("Ключ")), std::string::npos);
+  EXPECT_EQ(wpt.find(Cp("Тайник")), std::string::npos);
+}
+
+// Any other first argument starts the window, which needs a display: with
+// none it stops before anything could be exported.
+TEST_F(BatchRunTest, AnyOtherFirstArgumentStartsTheWindowAndExportsNothing) {
+  QProcessEnvironment xcb;
+  xcb.insert("QT_QPA_PLATFORM", "xcb");
+  for (const QStringList& args :
+       {QStringList{"-exportmp"}, QStringList{"-EXPORTWPT"}, QStringList{"x", "-exportKMZ"}}) {
+    const RunResult result = Run(args, xcb);
+    EXPECT_TRUE(result.crashed || result.exitCode != 0) << args.join(' ').toStdString();
+    EXPECT_FALSE(result.errorOutput.contains("Application Error"));
+    EXPECT_TRUE(Written().empty()) << args.join(' ').toStdString();
+  }
+}
+
+TEST_F(BatchRunTest, AFailingBatchPrintsTheErrorAndEndsWithExitCode1) {
+  fs::create_directories(workDir_ / "waybook.mp");  // cannot be written as a file
+  const RunResult unwritable = Run({"-exportMP"});
+  EXPECT_FALSE(unwritable.crashed);
+  EXPECT_EQ(unwritable.exitCode, 1);
+  EXPECT_TRUE(unwritable.errorOutput.startsWith("Application Error: "))
+      << unwritable.errorOutput.toStdString();
+  EXPECT_TRUE(unwritable.errorOutput.contains("waybook.mp"))
+      << unwritable.errorOutput.toStdString();
+
+  fs::remove(projectDir_ / kCategoriesFile);
+  const RunResult missing = Run({"-exportWPT"});
+  EXPECT_FALSE(missing.crashed);
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_TRUE(missing.errorOutput.startsWith("Application Error: "))
+      << missing.errorOutput.toStdString();
+  EXPECT_TRUE(missing.errorOutput.contains("Categorymarks.sml"))
+      << missing.errorOutput.toStdString();
+  EXPECT_FALSE(fs::exists(workDir_ / "waybook.wpt"));
+}
+
+// Tables stored with pending changes are exported as they stand; the run
+// asks nothing and writes no table.
+TEST_F(BatchRunTest, StoredPendingChangesAreExportedWithoutAQuestion) {
+  DataTable cats("CDCats");
+  DataTable marks("CDMarks");
+  ConfigureCategoriesTable(cats);
+  ConfigureMarksTable(marks, cats);
+  cats.LoadFromFile(projectDir_ / kCategoriesFile);
+  marks.LoadFromFile(projectDir_ / kMarksFile);
+  marks.Edit();
+  marks.SetAsString(marks.Field("name"), Cp("Брод пониже"));
+  marks.Post();
+  marks.SaveToFile(projectDir_ / kMarksFile);
+  const std::string stored = ReadFile(projectDir_ / kMarksFile);
+  ASSERT_NE(stored.find("CHANGE_LOG"), std::string::npos);
+
+  const RunResult result = Run({"-exportWPT"});
+  EXPECT_EQ(result.exitCode, 0) << result.errorOutput.toStdString();
+  const std::string wpt = ReadFile(workDir_ / "waybook.wpt");
+  EXPECT_NE(wpt.find(Cp("Брод пониже")), std::string::npos);
+  EXPECT_EQ(ReadFile(projectDir_ / kMarksFile), stored);
+  EXPECT_FALSE(fs::exists(projectDir_ / "marks.~sml"));
+}
+
+// Coordinates keep "." under a locale whose decimal separator is a comma.
+TEST_F(BatchRunTest, NumbersDoNotDependOnTheLocale) {
+  QTemporaryDir locales;
+  const std::string command = "localedef -i de_DE -f UTF-8 '" + locales.path().toStdString() +
+                              "/de_DE.UTF-8' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef cannot compile de_DE.UTF-8";
+  ASSERT_EQ(Run({"-exportWPT"}).exitCode, 0);
+  const std::string plain = ReadFile(workDir_ / "waybook.wpt");
+  QProcessEnvironment german;
+  german.insert("LOCPATH", locales.path());
+  german.insert("LC_ALL", "de_DE.UTF-8");
+  ASSERT_EQ(Run({"-exportWPT"}, german).exitCode, 0);
+  EXPECT_EQ(ReadFile(workDir_ / "waybook.wpt"), plain);
+  EXPECT_NE(plain.find("37.500000"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace waybook::test

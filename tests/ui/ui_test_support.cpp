@@ -1,0 +1,68 @@
+#include "ui_test_support.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "database/cp1251.h"
+#include "database/datapacket_xml.h"
+#include "database/file_io.h"
+#include "database/marks_tables.h"
+
+namespace waybook::test {
+
+void WriteProjectTables(const std::filesystem::path& dir, const std::vector<CatRow>& cats,
+                        const std::vector<MarkRow>& marks) {
+  std::filesystem::create_directories(dir);
+  std::string catsXml;
+  AppendXmlDatapacket(catsXml, CategoriesPacket(cats, 10), XmlWriteMode::Merged);
+  WriteFileAtomically(dir / kCategoriesFile, catsXml);
+  std::string marksXml;
+  AppendXmlDatapacket(marksXml, MarksPacket(marks, 100), XmlWriteMode::Merged);
+  WriteFileAtomically(dir / kMarksFile, marksXml);
+}
+
+std::string Cp(const char* utf8) { return Utf8ToCp1251(utf8); }
+
+std::vector<CatRow> SampleCategories() {
+  return {{1, Cp("Родники")}, {2, Cp("Броды")}, {3, Cp("Скрытые"), false}};
+}
+
+std::vector<MarkRow> SampleMarks() {
+  return {{11, Cp("Ключ"), 1, 5, Cp("Холодная вода\r\nвсегда")},
+          {12, "Spring", 1, 1},
+          {13, Cp("Исток"), 1, 5, std::nullopt, "Spring.PNG"},
+          {21, Cp("Брод у моста"), 2, 0},
+          {31, Cp("Тайник"), 3, 0}};
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void FakeDialogs::ShowError(QWidget*, const QString& message) { errors << message; }
+
+void FakeDialogs::ShowMessage(QWidget*, const QString& message, const QString& detail) {
+  messages << message;
+  details << detail;
+}
+
+TCloseAnswer FakeDialogs::AskSaveChanges(QWidget*) {
+  ++saveQuestions;
+  return closeAnswer;
+}
+
+QString FakeDialogs::ChooseDirectory(QWidget*) {
+  ++directoryChoosers;
+  if (directories.empty()) return {};
+  QString dir = directories.front();
+  directories.pop_front();
+  return dir;
+}
+
+QString FakeDialogs::AskSaveFileName(QWidget*, const TSaveDialogPreset& preset) {
+  saveDialogs.push_back(preset);
+  return saveFileName;
+}
+
+}  // namespace waybook::test

@@ -1,0 +1,56 @@
+#pragma once
+// Projects on disk, tables in memory and dialogs that answer in place of a
+// person, for the editor window's tests.
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "table_builders.h"
+#include "ui/editor_dialogs.h"
+
+namespace waybook::test {
+
+// Writes "Categorymarks.sml" and "marks.sml" into `dir` in the saved XML form.
+void WriteProjectTables(const std::filesystem::path& dir, const std::vector<CatRow>& cats,
+                        const std::vector<MarkRow>& marks);
+
+// Two categories, "Родники" (id 1, three marks) and "Броды" (id 2, one
+// mark), plus an invisible "Скрытые" (id 3, one mark). Names in
+// Windows-1251 bytes.
+std::vector<CatRow> SampleCategories();
+std::vector<MarkRow> SampleMarks();
+
+std::string ReadFile(const std::filesystem::path& file);
+
+// Windows-1251 bytes of a UTF-8 literal.
+std::string Cp(const char* utf8);
+
+// Records every box and answers every question from its fields.
+class FakeDialogs : public EditorDialogs {
+ public:
+  void ShowError(QWidget* parent, const QString& message) override;
+  void ShowMessage(QWidget* parent, const QString& message, const QString& detail) override;
+  TCloseAnswer AskSaveChanges(QWidget* parent) override;
+  QString ChooseDirectory(QWidget* parent) override;
+  QString AskSaveFileName(QWidget* parent, const TSaveDialogPreset& preset) override;
+
+  // Answers.
+  TCloseAnswer closeAnswer = TCloseAnswer::caCancel;
+  std::deque<QString> directories;  // one per folder chooser; none left: cancelled
+  QString saveFileName;             // empty: cancelled
+
+  // What was shown.
+  QStringList errors;
+  QStringList messages;
+  QStringList details;
+  int saveQuestions = 0;
+  int directoryChoosers = 0;
+  std::vector<TSaveDialogPreset> saveDialogs;
+};
+
+}  // namespace waybook::test

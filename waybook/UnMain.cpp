@@ -1,0 +1,294 @@
+#include "UnMain.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaObject>
+
+#include <exception>
+
+#include "ui/table_text.h"
+
+namespace waybook {
+namespace {
+
+std::string WithTrailingSeparator(std::string dir) {
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+QAction* AddItem(QMenu& menu, const char* name, const char* caption) {
+  QAction* item = menu.addAction(QString::fromUtf8(caption));
+  item->setObjectName(QString::fromUtf8(name));
+  return item;
+}
+
+QAction* AddItem(QMenuBar& bar, const char* name, const char* caption) {
+  QAction* item = bar.addAction(QString::fromUtf8(caption));
+  item->setObjectName(QString::fromUtf8(name));
+  return item;
+}
+
+// A disabled "|" that divides the menu bar into groups.
+void AddDivider(QMenuBar& bar, const char* name) { AddItem(bar, name, "|")->setEnabled(false); }
+
+}  // namespace
+
+TfrmMain::TfrmMain(EditorDialogs& dialogs, std::string exeDir, TfrmMain* mainForm)
+    : dialogs_(dialogs),
+      exeDir_(WithTrailingSeparator(std::move(exeDir))),
+      mainForm_(mainForm ? mainForm : this),
+      exporter_(ExportContext{project_.CDCats(),
+                              project_.CDMarks(),
+                              {},
+                              exeDir_,
+                              [this] { return GRMarks_->SelectedBookmarks(); },
+                              [this](TExportFormat format) { return AskExportFileName(format); },
+                              {}}),
+      catsModel_(project_.CDCats(), CategoryGridColumns()),
+      marksModel_(project_.CDMarks(), MarkGridColumns()) {
+  FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::FormCreate() {
+  setObjectName(QStringLiteral("frmMain"));
+  const auto sink = [this](const QString& message) { ReportErrorLater(message); };
+  catsModel_.SetErrorSink(sink);
+  marksModel_.SetErrorSink(sink);
+  marksModel_.SetIconLookup(
+      "picname", [this](std::string_view name) { return project_.IconImages().Find(name); });
+
+  GrCats_ = new DataGrid(catsModel_, false, this);
+  GRMarks_ = new DataGrid(marksModel_, true, this);
+  DBMemo1_ = new DescriptionMemo(project_.CDMarks(), "descr", this);
+  DBMemo1_->SetErrorSink(sink);
+  layout_ = BuildMainLayout(*this, *GrCats_, *GRMarks_, *DBMemo1_);
+  CreateMenus();
+
+  UpdateCaption();
+  move(kDesignedLeft, kDesignedTop);
+  resize(kDesignedWidth, kDesignedHeight);
+}
+
+void TfrmMain::CreateMenus() {
+  QMenuBar& bar = *menuBar();
+  bar.setObjectName(QStringLiteral("MainMenu1"));
+  connect(AddItem(bar, "Load1", "Load"), &QAction::triggered, this, &TfrmMain::Load1Click);
+  connect(AddItem(bar, "Save1", "Save"), &QAction::triggered, this, &TfrmMain::Save1Click);
+
+  QMenu* exportMenu = bar.addMenu(QStringLiteral("Export"));
+  exportMenu->setObjectName(QStringLiteral("mnExportMPMenu"));
+  exportMenu->menuAction()->setObjectName(QStringLiteral("mnExportMP"));
+  connect(AddItem(*exportMenu, "mnExportVisiblelKML", "Visible to KML"), &QAction::triggered, this,
+          &TfrmMain::mnExportVisiblelKMLClick);
+  connect(AddItem(*exportMenu, "mnExportVisibleKMZ", "Visible to KMZ"), &QAction::triggered, this,
+          &TfrmMain::mnExportVisibleKMZClick);
+  connect(AddItem(*exportMenu, "mnExportSelectedWPT", "Visible to WPT"), &QAction::triggered, this,
+          &TfrmMain::mnExportSelectedWPTClick);
+  exportMenu->addSeparator()->setObjectName(QStringLiteral("N3"));
+  connect(AddItem(*exportMenu, "mnExportVisiblelMP", "Visible to MP"), &QAction::triggered, this,
+          &TfrmMain::mnExportVisiblelMPClick);
+
+  AddDivider(bar, "N1");
+  connect(AddItem(bar, "Reindex1", "Reindex"), &QAction::triggered, this, &TfrmMain::Reindex1Click);
+  connect(AddItem(bar, "New1", "New"), &QAction::triggered, this, &TfrmMain::New1Click);
+  AddDivider(bar, "N2");
+  // Shows and hides the map preview, which lives in pnlGoogle.
+  AddItem(bar, "Show1", "Show Google");
+
+  PopupCats_ = new QMenu(this);
+  PopupCats_->setObjectName(QStringLiteral("PopupCats"));
+  connect(AddItem(*PopupCats_, "mnExportCatalogToKml", "Export To Kml"), &QAction::triggered, this,
+          &TfrmMain::mnExportCatalogToKmlClick);
+  connect(AddItem(*PopupCats_, "mnExportCatalogToWpt", "Export To Wpt"), &QAction::triggered, this,
+          &TfrmMain::mnExportCatalogToWptClick);
+  connect(AddItem(*PopupCats_, "ExportCatalogToKmz", "Export To Kmz"), &QAction::triggered, this,
+          &TfrmMain::ExportCatalogToKmzClick);
+
+  PopupMarks_ = new QMenu(this);
+  PopupMarks_->setObjectName(QStringLiteral("PopupMarks"));
+  connect(AddItem(*PopupMarks_, "mnSaveSelectedToKml", "Export To Kml"), &QAction::triggered, this,
+          &TfrmMain::mnSaveSelectedToKmlClick);
+  connect(AddItem(*PopupMarks_, "mnSaveSelectedToWpt", "Export To Wpt"), &QAction::triggered, this,
+          &TfrmMain::mnSaveSelectedToWptClick);
+  connect(AddItem(*PopupMarks_, "mnExportToKmz", "Export To Kmz"), &QAction::triggered, this,
+          &TfrmMain::mnExportToKmzClick);
+
+  for (DataGrid* grid : {GrCats_, GRMarks_}) grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(GrCats_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { ShowGridMenu(*GrCats_, *PopupCats_, pos); });
+  connect(GRMarks_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { ShowGridMenu(*GRMarks_, *PopupMarks_, pos); });
+}
+
+// A right click makes the clicked row current, leaving the selection as it
+// is, then opens the grid's menu.
+void TfrmMain::ShowGridMenu(DataGrid& grid, QMenu& menu, const QPoint& pos) {
+  const QModelIndex clicked = grid.indexAt(pos);
+  if (clicked.isValid()) grid.Model().MoveCursor(clicked.row());
+  menu.popup(grid.viewport()->mapToGlobal(pos));
+}
+
+template <typename Command>
+bool TfrmMain::RunCommand(Command&& command, bool showWaitCursor) {
+  if (showWaitCursor) wait_.emplace();
+  try {
+    command();
+  } catch (const std::exception& error) {
+    wait_.reset();
+    ReportError(error);
+    return false;
+  }
+  wait_.reset();
+  return true;
+}
+
+void TfrmMain::ReportError(const std::exception& error) {
+  if (const auto* backup = dynamic_cast<const BackupError*>(&error)) {
+    dialogs_.ShowMessage(this, QString::fromUtf8(kBackupErrorMessage),
+                         FromMessageText(backup->Detail()));
+    return;
+  }
+  dialogs_.ShowError(this, FromMessageText(error.what()));
+}
+
+void TfrmMain::ReportErrorLater(const QString& message) {
+  QMetaObject::invokeMethod(
+      this, [this, message] { dialogs_.ShowError(this, message); }, Qt::QueuedConnection);
+}
+
+void TfrmMain::UpdateCaption() { setWindowTitle(FromPathText(project_.Caption())); }
+
+// The caption names the new directory even when the open fails part way.
+void TfrmMain::OpenProject(const std::string& dir) {
+  try {
+    project_.OpenProject(dir);
+  } catch (...) {
+    UpdateCaption();
+    throw;
+  }
+  UpdateCaption();
+}
+
+void TfrmMain::Load1Click() {
+  RunCommand([this] { OpenProject(exeDir_); }, true);
+}
+
+void TfrmMain::Save1Click() {
+  RunCommand([this] { project_.SaveProject(); }, true);
+}
+
+void TfrmMain::Reindex1Click() {
+  RunCommand([this] { project_.ReindexMarks(); }, true);
+}
+
+// The new window opens at the designed position and moves 20 pixels right
+// and down, unless opening the chosen folder failed.
+void TfrmMain::New1Click() {
+  auto created = std::make_unique<TfrmMain>(dialogs_, exeDir_, mainForm_);
+  TfrmMain& window = *created;
+  mainForm_->further_.push_back(std::move(created));
+  window.show();
+  const QString dir = dialogs_.ChooseDirectory(&window);
+  if (!dir.isEmpty() && !window.RunCommand([&] { window.OpenProject(ToPathText(dir)); }, true)) {
+    return;
+  }
+  window.move(window.pos() + QPoint(20, 20));
+}
+
+std::string TfrmMain::AskExportFileName(TExportFormat format) {
+  const TExportPreset& preset = ExportPreset(format);
+  const auto text = [](std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+  };
+  wait_.reset();
+  const QString file = dialogs_.AskSaveFileName(
+      this, TSaveDialogPreset{text(preset.DefaultExt), text(preset.FileName), text(preset.Filter)});
+  // The pass and the file step that follow may take a while.
+  if (!file.isEmpty()) wait_.emplace();
+  return ToPathText(file);
+}
+
+void TfrmMain::RunExport(ExportOperation operation, TExportScope scope, bool showCount) {
+  const bool done = RunCommand(
+      [&] {
+        exporter_.Context().projectDir = project_.ProjectDir();
+        (exporter_.*operation)(scope, std::string());
+      },
+      false);
+  if (!done || !showCount) return;
+  if (const auto report = exporter_.ShowExportCount()) {
+    dialogs_.ShowMessage(this, QString::fromStdString(*report), QString());
+  }
+}
+
+void TfrmMain::mnExportVisiblelKMLClick() {
+  RunExport(&MarksExporter::ExportKml, TExportScope::esVisible, true);
+}
+void TfrmMain::mnExportVisibleKMZClick() {
+  RunExport(&MarksExporter::ExportKmz, TExportScope::esVisible, true);
+}
+void TfrmMain::mnExportSelectedWPTClick() {
+  RunExport(&MarksExporter::ExportWpt, TExportScope::esVisible, true);
+}
+void TfrmMain::mnExportVisiblelMPClick() {
+  RunExport(&MarksExporter::ExportMp, TExportScope::esVisible, true);
+}
+void TfrmMain::mnExportCatalogToKmlClick() {
+  RunExport(&MarksExporter::ExportKml, TExportScope::esCategory, true);
+}
+void TfrmMain::mnExportCatalogToWptClick() {
+  RunExport(&MarksExporter::ExportWpt, TExportScope::esCategory, true);
+}
+void TfrmMain::ExportCatalogToKmzClick() {
+  RunExport(&MarksExporter::ExportKmz, TExportScope::esCategory, true);
+}
+void TfrmMain::mnSaveSelectedToKmlClick() {
+  RunExport(&MarksExporter::ExportKml, TExportScope::esSelected, false);
+}
+void TfrmMain::mnSaveSelectedToWptClick() {
+  RunExport(&MarksExporter::ExportWpt, TExportScope::esSelected, false);
+}
+void TfrmMain::mnExportToKmzClick() {
+  RunExport(&MarksExporter::ExportKmz, TExportScope::esSelected, false);
+}
+
+// An edit typed into the memo but not yet posted is posted first, so that
+// it counts as a change and the question protects it.
+bool TfrmMain::FormCloseQuery() {
+  const bool posted = RunCommand(
+      [this] {
+        for (DataTable* table : {&project_.CDCats(), &project_.CDMarks()}) {
+          if (table->State() == TableState::Edit) table->Post();
+        }
+      },
+      false);
+  if (!posted) return false;
+  if (!project_.HasUnsavedChanges()) return true;
+  switch (dialogs_.AskSaveChanges(this)) {
+    case TCloseAnswer::caYes:
+      // A save that fails, also for want of a backup, keeps the window open.
+      return RunCommand([this] { project_.SaveProject(); }, true);
+    case TCloseAnswer::caNo:
+      return true;
+    case TCloseAnswer::caCancel:
+      break;
+  }
+  return false;
+}
+
+// Closing the first window ends the program at once; the further windows go
+// with it without being asked. A further window is only hidden.
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  if (IsMainForm()) QCoreApplication::exit(0);
+}
+
+}  // namespace waybook

@@ -1,0 +1,104 @@
+#pragma once
+// TfrmMain, the editor window: one window per opened project directory. It
+// owns the project (both tables and the icons), the exporter, the grids, the
+// description memo and the menus, and turns every command into a call of
+// the project or the exporter. Errors of a command are shown in an error box
+// and the window stays usable.
+
+#include <QMainWindow>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "database/project.h"
+#include "export/marks_exporter.h"
+#include "ui/batch_start.h"
+#include "ui/data_grid.h"
+#include "ui/description_memo.h"
+#include "ui/editor_dialogs.h"
+#include "ui/main_layout.h"
+#include "ui/table_model.h"
+#include "ui/wait_cursor.h"
+
+class QMenu;
+
+namespace waybook {
+
+class TfrmMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // `mainForm` is the program's first window, which owns every further
+  // window; nullptr makes this window the first. `exeDir` is the folder that
+  // "Load" opens and whose "MarksIcons" the exports read.
+  TfrmMain(EditorDialogs& dialogs, std::string exeDir, TfrmMain* mainForm = nullptr);
+  ~TfrmMain() override;
+
+  bool IsMainForm() const { return mainForm_ == this; }
+  MarksProject& Project() { return project_; }
+  const MarksExporter& Exporter() const { return exporter_; }
+  DataGrid& GrCats() const { return *GrCats_; }
+  DataGrid& GRMarks() const { return *GRMarks_; }
+  QMenu& PopupCats() const { return *PopupCats_; }
+  QMenu& PopupMarks() const { return *PopupMarks_; }
+  // The windows that "New" opened from any window of the program, oldest
+  // first; a closed one is hidden and stays here until the program ends.
+  const std::vector<std::unique_ptr<TfrmMain>>& FurtherWindows() const { return further_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void FormCreate();
+  void CreateMenus();
+  bool FormCloseQuery();
+
+  void Load1Click();
+  void Save1Click();
+  void Reindex1Click();
+  void New1Click();
+  void mnExportVisiblelKMLClick();
+  void mnExportVisibleKMZClick();
+  void mnExportSelectedWPTClick();
+  void mnExportVisiblelMPClick();
+  void mnExportCatalogToKmlClick();
+  void mnExportCatalogToWptClick();
+  void ExportCatalogToKmzClick();
+  void mnSaveSelectedToKmlClick();
+  void mnSaveSelectedToWptClick();
+  void mnExportToKmzClick();
+
+  void OpenProject(const std::string& dir);
+  void RunExport(ExportOperation operation, TExportScope scope, bool showCount);
+  std::string AskExportFileName(TExportFormat format);
+  void ShowGridMenu(DataGrid& grid, QMenu& menu, const QPoint& pos);
+
+  // Runs a command; an error it throws is reported and gives false.
+  template <typename Command>
+  bool RunCommand(Command&& command, bool showWaitCursor);
+  void ReportError(const std::exception& error);
+  // For errors raised while a view is busy: reported once control is back
+  // in the event loop.
+  void ReportErrorLater(const QString& message);
+  void UpdateCaption();
+
+  EditorDialogs& dialogs_;
+  std::string exeDir_;
+  TfrmMain* mainForm_;
+  MarksProject project_;
+  MarksExporter exporter_;
+  TableModel catsModel_;
+  TableModel marksModel_;
+  DataGrid* GrCats_ = nullptr;
+  DataGrid* GRMarks_ = nullptr;
+  DescriptionMemo* DBMemo1_ = nullptr;
+  MainLayout layout_;
+  QMenu* PopupCats_ = nullptr;
+  QMenu* PopupMarks_ = nullptr;
+  std::optional<WaitCursor> wait_;
+  std::vector<std::unique_ptr<TfrmMain>> further_;
+};
+
+}  // namespace waybook

@@ -1,0 +1,37 @@
+#pragma once
+// The start of the program: the batch switches, the folder of the
+// executable and the number format.
+
+#include <string>
+#include <string_view>
+
+#include "export/export_scope.h"
+#include "export/marks_exporter.h"
+
+namespace waybook {
+
+using ExportOperation = void (MarksExporter::*)(TExportScope, std::string);
+
+struct TBatchExport {
+  std::string_view switchText;  // the whole first argument, letter case included
+  ExportOperation operation;
+  std::string_view fileName;  // written in the working directory
+};
+
+// The batch export the first argument names, or nullptr: "-exportMP",
+// "-exportKMZ" or "-exportWPT", compared exactly. Later arguments are ignored.
+const TBatchExport* FindBatchExport(int argc, const char* const* argv);
+
+// Opens the executable's folder as the project, as "Load" does, and exports
+// the marks of every visible category to the batch export's file. Throws on
+// every failure; asks nothing and saves nothing.
+void RunBatchExport(const TBatchExport& batch, const std::string& exeDir);
+
+// The folder of the running executable, ending with a separator. Needs the
+// application object.
+std::string ExecutableDir();
+
+// Numbers are formatted and read with "." whatever the user's locale says.
+void UseDotDecimalSeparator();
+
+}  // namespace waybook

@@ -1,0 +1,68 @@
+#include "ui/editor_dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace waybook {
+
+QStringList QtNameFilters(const QString& filter) {
+  const QStringList parts = filter.split(QChar('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns = parts[i + 1].split(QChar(';'), Qt::SkipEmptyParts);
+    for (QString& pattern : patterns) {
+      if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
+    }
+    filters << parts[i] + QStringLiteral(" (") + patterns.join(QChar(' ')) + QChar(')');
+  }
+  return filters;
+}
+
+void QtEditorDialogs::ShowError(QWidget* parent, const QString& message) {
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), message,
+                  QMessageBox::Ok, parent);
+  box.exec();
+}
+
+void QtEditorDialogs::ShowMessage(QWidget* parent, const QString& message, const QString& detail) {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kApplicationTitle), message,
+                  QMessageBox::Ok, parent);
+  box.setInformativeText(detail);
+  box.exec();
+}
+
+TCloseAnswer QtEditorDialogs::AskSaveChanges(QWidget* parent) {
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Have changes..."),
+                  QStringLiteral("Save Changes?"),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Yes:
+      return TCloseAnswer::caYes;
+    case QMessageBox::No:
+      return TCloseAnswer::caNo;
+    default:
+      return TCloseAnswer::caCancel;
+  }
+}
+
+QString QtEditorDialogs::ChooseDirectory(QWidget* parent) {
+  return QFileDialog::getExistingDirectory(parent, QStringLiteral("Select Main Directory"),
+                                           QString(), QFileDialog::ShowDirsOnly);
+}
+
+QString QtEditorDialogs::AskSaveFileName(QWidget* parent, const TSaveDialogPreset& preset) {
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setNameFilters(QtNameFilters(preset.filter));
+  QString suffix = preset.defaultExt;
+  if (suffix.startsWith(QChar('.'))) suffix.remove(0, 1);
+  dialog.setDefaultSuffix(suffix);
+  dialog.selectFile(preset.fileName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace waybook

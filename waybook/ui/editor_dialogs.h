@@ -1,0 +1,56 @@
+#pragma once
+// Every question and message box the editor window shows. The window asks
+// through this interface, so tests answer in place of a person.
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace waybook {
+
+inline constexpr const char* kApplicationTitle = "Tarn.Globe Marks Editor";
+
+enum class TCloseAnswer { caYes, caNo, caCancel };
+
+// What the save dialog proposes; the filter is "description|pattern" pairs.
+struct TSaveDialogPreset {
+  QString defaultExt;  // with its dot: ".kml"
+  QString fileName;
+  QString filter;
+};
+
+class EditorDialogs {
+ public:
+  virtual ~EditorDialogs() = default;
+
+  // An error box: stop icon, the application title, the error's message.
+  virtual void ShowError(QWidget* parent, const QString& message) = 0;
+  // A plain box with an OK button titled with the application title; the
+  // detail, when given, is shown below the message.
+  virtual void ShowMessage(QWidget* parent, const QString& message, const QString& detail) = 0;
+  // "Save Changes?" titled "Have changes..." with Yes, No and Cancel.
+  virtual TCloseAnswer AskSaveChanges(QWidget* parent) = 0;
+  // The folder chooser titled "Select Main Directory"; empty when cancelled.
+  virtual QString ChooseDirectory(QWidget* parent) = 0;
+  // The save dialog with a preset; empty when cancelled. An existing file
+  // is replaced without a question.
+  virtual QString AskSaveFileName(QWidget* parent, const TSaveDialogPreset& preset) = 0;
+};
+
+// The dialogs of the platform.
+class QtEditorDialogs : public EditorDialogs {
+ public:
+  void ShowError(QWidget* parent, const QString& message) override;
+  void ShowMessage(QWidget* parent, const QString& message, const QString& detail) override;
+  TCloseAnswer AskSaveChanges(QWidget* parent) override;
+  QString ChooseDirectory(QWidget* parent) override;
+  QString AskSaveFileName(QWidget* parent, const TSaveDialogPreset& preset) override;
+};
+
+// "Track Files ( *.kml)|*.kml|All Files (*.* )|*.*" as the name filters of
+// Qt's file dialogs: "Track Files ( *.kml) (*.kml)", "All Files (*.* ) (*)".
+// The pattern "*.*" means every file, as it does on Windows.
+QStringList QtNameFilters(const QString& filter);
+
+}  // namespace waybook

@@ -1,0 +1,26 @@
+#pragma once
+// The columns the two grids show, in order.
+
+#include <string>
+#include <vector>
+
+namespace waybook {
+
+struct GridColumn {
+  std::string field;  // the field shown; also the column title
+  int width = 0;      // pixels
+  bool shown = true;
+  // Characters of the field's text that the cell shows; 0 for the whole
+  // text. A shortened column is not edited in the cell.
+  int textLimit = 0;
+};
+
+// "id", "name", "visible", "AfterScale", "BeforeScale".
+std::vector<GridColumn> CategoryGridColumns();
+// Every field of the marks table in its order; the point list, the bounds,
+// the colours and the ids are not shown.
+std::vector<GridColumn> MarkGridColumns();
+
+inline constexpr int kDescriptionCellLimit = 1000;
+
+}  // namespace waybook

@@ -258,6 +258,8 @@ TEST(BinaryReader, FieldDefinitionsAndParametersTakeTheXmlForm) {
                     StringProperty("NOTE", "free text"),
                     {"FLAG", 0x00030002, LittleEndian(1, 2)},
                     {"RAW", 0x004B0001, LittleEndian(2, 1) + "ab"},
+                    Int32Property("NO/NAME", 1),
+                    Int32Property("", 2),
                     Int32Property("AUTOINCVALUE", 12)};
   const Datapacket p = ReadBinaryDatapacket(bin.Bytes());
   using Attrs = std::vector<std::pair<std::string, std::string>>;
@@ -275,7 +277,8 @@ TEST(BinaryReader, FieldDefinitionsAndParametersTakeTheXmlForm) {
       p.fields[2].xmlAttributes,
       (Attrs{{"attrname", "Price"}, {"fieldtype", "fixed"}, {"WIDTH", "8"}, {"DECIMALS", "2"}}));
   EXPECT_EQ(p.autoIncValue, 12);
-  ASSERT_EQ(p.params.size(), 4u);  // RAW has no text form
+  // RAW has no text form; "NO/NAME" and "" cannot be attribute names.
+  ASSERT_EQ(p.params.size(), 4u);
   const std::pair<std::string, std::string> params[] = {
       {"DEFAULT_ORDER", "1 32770"}, {"LCID", "1033"}, {"NOTE", "free text"}, {"FLAG", "TRUE"}};
   for (std::size_t i = 0; i < 4; ++i) {
@@ -346,6 +349,13 @@ TEST(BinaryReader, DamagedPacketsGiveTheEngineMessageWithPlaceAndReason) {
        "field 'day' is a nested table"},
       {"object field", changed([](BinPacket& b) { b.fields[3].type = 0x010C0002; }), mismatch,
        "field 'day' is an ADT"},
+      {"same name twice", changed([](BinPacket& b) { b.fields[3].name = "NAME"; }), mismatch,
+       "field 'NAME' has the same name as an earlier field"},
+      {"same attribute name twice", changed([](BinPacket& b) {
+         b.fields[1].name = "a b";
+         b.fields[3].name = "a_b";
+       }),
+       mismatch, "field 'a_b' has the same name as an earlier field"},
       {"field without name", changed([](BinPacket& b) { b.fields[1].name = ""; }), mismatch,
        "field 2 has no name"},
       {"WIDTH of text",

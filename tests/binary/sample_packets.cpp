@@ -155,4 +155,50 @@ BinPacket SampleMarksWithChangesBinary() {
   return bin;
 }
 
+BinPacket EveryTypeBinary() {
+  std::string bcd{4, 2, 0x12, 0x34};
+  bcd.resize(18, '\0');
+  const std::string utf16("\x1F\x04\x40\x04", 4);
+  const struct {
+    const char* name;
+    std::uint32_t type;
+    BinCell value;
+  } columns[] = {
+      {"i1", 0x00010001, Raw("\xFF")},
+      {"i2", kTypeInt2, I16(-2)},
+      {"i4", kTypeInt4, I32(-4)},
+      {"i8", 0x00010008, Raw(LittleEndian(~0ull, 8))},
+      {"ui2", 0x00020002, Raw(LittleEndian(65535, 2))},
+      {"ui4", 0x00020004, Raw(LittleEndian(4000000000u, 4))},
+      {"boolean", kTypeBool2, Bool16(true)},
+      {"r8", kTypeFloat8, F64(-55.75)},
+      {"r10", 0x0004000A, Raw(LittleEndian(0xC000000000000000ull, 8) + LittleEndian(0x3FFF, 2))},
+      {"r4", 0x001B0004, Raw(LittleEndian(0x3E800000, 4))},
+      {"fixed", 0x00050004, Raw(bcd)},
+      {"date", kTypeDate, I32(728993)},
+      {"time", kTypeTime, I32(3723004)},
+      {"dateTime", kTypeTimestamp, F64(728326.0 * 86400000 + 3903000)},
+      {"string", kTypeString1, Str("short", 1)},
+      {"long string", kTypeString2, Str(std::string(300, 's'), 2)},
+      {"string.uni", 0x004A0002, Raw(LittleEndian(utf16.size(), 2) + utf16)},
+      {"bytes", 0x000B0004, Raw("\x01\x02\x03\x04")},
+      {"varbytes", 0x004B0002, Raw(LittleEndian(2, 2) + "\x05\x06")},
+      {"memo", kTypeBlob, Blob("a\r\nb")},
+      {"blob", kTypeBlob, Blob(std::string("\0\1\2", 3))},
+  };
+  BinPacket bin;
+  BinRow values{0, {}}, nulls{0, {}};
+  for (const auto& c : columns) {
+    BinField f{c.name, c.type, 0, {}};
+    if (std::string_view(c.name) == "memo") f.properties = {StringProperty("SUBTYPE", "Text")};
+    bin.fields.push_back(f);
+    values.cells.push_back(c.value);
+    nulls.cells.push_back(Null());
+  }
+  bin.properties = {UInt16ArrayProperty("DEFAULT_ORDER", {1}), Int32Property("LCID", 1049),
+                    Int32Property("AUTOINCVALUE", 2)};
+  bin.rows = {values, nulls};
+  return bin;
+}
+
 }  // namespace waybook::test

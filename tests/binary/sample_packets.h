@@ -24,4 +24,8 @@ Datapacket SampleMarksWithChanges();
 // fields an insert never assigned are stored as "not changed".
 BinPacket SampleMarksWithChangesBinary();
 
+// One field of every type the reader decodes (dates, times, packed
+// decimals, wide text, fixed bytes...), a row of values and a row of nulls.
+BinPacket EveryTypeBinary();
+
 }  // namespace waybook::test

@@ -319,13 +319,29 @@ const char* compositeName(TypeWord t) {
   }
 }
 
-// The ROW attribute name of a field: characters that cannot stand in an XML
-// attribute name become '_'.
+// Characters that would end or break an attribute name in the XML form.
+bool breaksXmlName(char c) {
+  return static_cast<unsigned char>(c) <= ' ' ||
+         std::string_view("/=<>\"'&").find(c) != std::string_view::npos;
+}
+
+bool isXmlName(std::string_view name) {
+  return !name.empty() && std::none_of(name.begin(), name.end(), breaksXmlName);
+}
+
+std::string lowerAscii(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  }
+  return s;
+}
+
+// The ROW attribute name of a field: the characters the engine replaces
+// (blank ( ) # * ! $ % ?) and those that would break the XML form become '_'.
 std::string attrNameOf(std::string_view name) {
   std::string s(name);
   for (char& c : s) {
-    if (static_cast<unsigned char>(c) <= ' ' ||
-        std::string_view("()#*!$%?/=<>\"'&").find(c) != std::string_view::npos) {
+    if (breaksXmlName(c) || std::string_view("()#*!$%?").find(c) != std::string_view::npos) {
       c = '_';
     }
   }
@@ -479,6 +495,11 @@ class BinaryPacketReader {
     FieldDef def;
     auto& attrs = def.xmlAttributes;
     const std::string attrName = attrNameOf(name);
+    // Field names are matched without regard to case, and in the XML form
+    // values are found by attribute name: two fields must differ in both.
+    if (!attrNames_.insert(lowerAscii(attrName)).second) {
+      fail(at, owner + " has the same name as an earlier field");
+    }
     if (attrName != name) attrs.emplace_back("fieldname", name);
     attrs.emplace_back("attrname", attrName);
     attrs.emplace_back("fieldtype", column->first);
@@ -516,11 +537,11 @@ class BinaryPacketReader {
         if (!values) fail(p.offset, "CHANGE_LOG is no list of numbers");
         changeLog_ = std::move(*values);
         changeLogOffset_ = p.offset;
-      } else if (auto text = propertyText(p)) {
+      } else if (auto text = propertyText(p); text && isXmlName(p.name)) {
         packet_.params.push_back({std::string(p.name), std::move(*text)});
       }
-      // A property without a text form (raw bytes...) cannot stand in the
-      // XML form's PARAMS and is passed over.
+      // A property without a text form (raw bytes...) or whose name is no
+      // attribute name cannot stand in the XML form's PARAMS: passed over.
     }
   }
 
@@ -739,6 +760,7 @@ class BinaryPacketReader {
   bool hasDataOffset_ = false;
   std::uint32_t dataOffset_ = 0;
   std::vector<Column> layout_;
+  std::unordered_set<std::string> attrNames_;
   RecordBuilder builder_;
   std::vector<std::int64_t> changeLog_;
   std::size_t changeLogOffset_ = 0;

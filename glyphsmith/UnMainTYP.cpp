@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <algorithm>
 #include <exception>
 
 #include "icon_index.h"
@@ -16,12 +17,9 @@
 TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
     : QGroupBox(caption, parent), FButtons(new QButtonGroup(this)) {
   FButtons->setExclusive(true);
-  int top = 15;
   for (int i = 0; i < items.size(); ++i) {
     auto* item = new QRadioButton(items[i], this);
     item->setObjectName(QStringLiteral("rg_Icons_item%1").arg(i));
-    item->setGeometry(8, top, width() - 16, 14);
-    top += 14;
     FButtons->addButton(item, i);
     FItems.push_back(item);
   }
@@ -33,6 +31,18 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidg
                                                                           : Qt::ClickFocus);
     }
   });
+}
+
+void TRadioGroup::resizeEvent(QResizeEvent* event) {
+  QGroupBox::resizeEvent(event);
+  if (FItems.empty()) return;
+  const QRect area = contentsRect();
+  const int count = static_cast<int>(FItems.size());
+  for (int i = 0; i < count; ++i) {
+    const int top = area.top() + area.height() * i / count;
+    const int bottom = area.top() + area.height() * (i + 1) / count;
+    FItems[static_cast<size_t>(i)]->setGeometry(area.left() + 6, top, area.width() - 8, bottom - top);
+  }
 }
 
 int TRadioGroup::ItemIndex() const { return FButtons->checkedId(); }
@@ -55,7 +65,6 @@ TfrmMainTYP::TfrmMainTYP(const std::string& exeDir, QWidget* parent) : QWidget(p
                              {QStringLiteral("16x16"), QStringLiteral("20x20")}, this);
   rg_Icons->setObjectName(QStringLiteral("rg_Icons"));
   rg_Icons->setGeometry(9, 6, 100, 46);
-  for (int i = 0; i < rg_Icons->Count(); ++i) rg_Icons->Item(i)->setFixedWidth(84);
   rg_Icons->SetItemIndex(1);
 
   btnCreateIndex = new QPushButton(QStringLiteral("Reindex MarkIcons"), this);
@@ -64,7 +73,9 @@ TfrmMainTYP::TfrmMainTYP(const std::string& exeDir, QWidget* parent) : QWidget(p
 
   cbGarminColors = new QCheckBox(QStringLiteral("Garmin Palette"), this);
   cbGarminColors->setObjectName(QStringLiteral("cbGarminColors"));
-  cbGarminColors->setGeometry(9, 54, 97, 17);
+  // 97 wide; wider only when the font that stands in for "MS Sans Serif"
+  // would clip the caption, and never into the buttons' column.
+  cbGarminColors->setGeometry(9, 54, std::clamp(cbGarminColors->sizeHint().width(), 97, 123 - 9 - 4), 17);
   cbGarminColors->setChecked(false);
 
   // Tab order: btnCreate, rg_Icons, btnCreateIndex, cbGarminColors.

@@ -24,6 +24,10 @@ class TRadioGroup : public QGroupBox {
   QRadioButton* Item(int index) const { return FItems.at(static_cast<size_t>(index)); }
   int Count() const { return static_cast<int>(FItems.size()); }
 
+ protected:
+  // Spreads the items evenly over the box's contents, as a VCL radio group does.
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   QButtonGroup* FButtons;
   std::vector<QRadioButton*> FItems;

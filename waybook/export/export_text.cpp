@@ -80,10 +80,8 @@ std::string OneLineText(std::string_view text) {
 
 namespace {
 
-// True when every line break is a CR LF pair and the text is empty or ends
-// with one: then the file step leaves the text as it is.
-bool HasFileLineEnds(std::string_view text) {
-  if (!text.empty() && !text.ends_with("\r\n")) return false;
+// True when every line break is a CR LF pair.
+bool AllBreaksAreCrLf(std::string_view text) {
   const char* p = text.data();
   const char* end = p + text.size();
   for (;;) {
@@ -100,17 +98,21 @@ bool HasFileLineEnds(std::string_view text) {
 
 std::string FileStepText(std::string document) {
   if (const auto nul = document.find('\0'); nul != std::string::npos) document.resize(nul);
-  if (HasFileLineEnds(document)) return document;
+  if (AllBreaksAreCrLf(document)) {
+    if (!document.empty() && !document.ends_with("\r\n")) document.append("\r\n");
+    return document;
+  }
   std::string result;
   result.reserve(document.size() + document.size() / 16 + 2);
-  for (std::size_t i = 0; i < document.size(); ++i) {
-    const char c = document[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < document.size() && document[i + 1] == '\n') ++i;
-      result.append("\r\n");
-    } else {
-      result.push_back(c);
-    }
+  // The text holds no NUL now, so the C string search finds every break.
+  const char* p = document.c_str();
+  for (;;) {
+    const std::size_t run = std::strcspn(p, "\r\n");
+    result.append(p, run);
+    p += run;
+    if (*p == '\0') break;
+    result.append("\r\n");
+    p += (p[0] == '\r' && p[1] == '\n') ? 2 : 1;
   }
   if (!result.empty() && !result.ends_with("\r\n")) result.append("\r\n");
   return result;

@@ -1,5 +1,7 @@
 #include "export/kml_writer.h"
 
+#include <array>
+
 #include "database/cp1251.h"
 #include "database/mark_geometry.h"
 #include "export/export_text.h"
@@ -11,6 +13,61 @@ namespace {
 bool AllowedInXml(unsigned char byte) {
   return byte >= 0x20 || byte == '\t' || byte == '\n' || byte == '\r';
 }
+
+// What every Windows-1251 byte becomes in the document: its UTF-8 bytes, an
+// entity, or nothing.
+class KmlTextTable {
+ public:
+  explicit KmlTextTable(bool escape) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string text;
+      const auto b = static_cast<unsigned char>(byte);
+      if (escape && b == '&') {
+        text = "&amp;";
+      } else if (escape && b == '<') {
+        text = "&lt;";
+      } else if (escape && b == '>') {
+        text = "&gt;";
+      } else if (AllowedInXml(b)) {
+        AppendUtf8(text, Cp1251ToUnicode(b));
+      }
+      Entry& entry = entries_[static_cast<std::size_t>(byte)];
+      entry.length = static_cast<unsigned char>(text.size());
+      text.copy(entry.bytes, text.size());
+    }
+  }
+
+  // Appends the mapped text; with `splitCDataEnd`, each "]]>" is written so
+  // that it closes one CDATA section and opens the next.
+  void Append(std::string& out, std::string_view text, bool splitCDataEnd) const {
+    static constexpr std::string_view kSplitEnd = "]]]]><![CDATA[>";
+    char buffer[1024];
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (used > sizeof buffer - kSplitEnd.size()) {
+        out.append(buffer, used);
+        used = 0;
+      }
+      const auto byte = static_cast<unsigned char>(text[i]);
+      if (splitCDataEnd && byte == ']' && text.substr(i, 3) == "]]>") {
+        kSplitEnd.copy(buffer + used, kSplitEnd.size());
+        used += kSplitEnd.size();
+        i += 2;
+        continue;
+      }
+      const Entry& entry = entries_[byte];
+      for (unsigned k = 0; k < entry.length; ++k) buffer[used++] = entry.bytes[k];
+    }
+    out.append(buffer, used);
+  }
+
+ private:
+  struct Entry {
+    char bytes[6] = {};
+    unsigned char length = 0;
+  };
+  std::array<Entry, 256> entries_{};
+};
 
 std::string EscapedText(std::string_view text) {
   std::string result;
@@ -36,41 +93,13 @@ std::string ColorText(std::int32_t color) {
 }  // namespace
 
 void AppendKmlEscapedText(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      switch (c) {
-        case '&':
-          out.append("&amp;");
-          break;
-        case '<':
-          out.append("&lt;");
-          break;
-        case '>':
-          out.append("&gt;");
-          break;
-        default:
-          if (AllowedInXml(byte)) out.push_back(c);
-      }
-    } else {
-      AppendUtf8(out, Cp1251ToUnicode(byte));
-    }
-  }
+  static const KmlTextTable table(true);
+  table.Append(out, text, false);
 }
 
 void AppendKmlCDataText(std::string& out, std::string_view text) {
-  static constexpr std::string_view kSplitEnd = "]]]]><![CDATA[>";
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == ']' && text.substr(i).starts_with("]]>")) {
-      out.append(kSplitEnd);
-      i += 2;
-    } else if (byte >= 0x80) {
-      AppendUtf8(out, Cp1251ToUnicode(byte));
-    } else if (AllowedInXml(byte)) {
-      out.push_back(static_cast<char>(byte));
-    }
-  }
+  static const KmlTextTable table(false);
+  table.Append(out, text, true);
 }
 
 std::string KmlIconFolderReference(const std::filesystem::path& iconFolder) {

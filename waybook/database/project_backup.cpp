@@ -120,7 +120,6 @@ void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem
   };
   copyContents(in.get(), from, out.get(), to, source.st_size);
   if (::fchmod(out.get(), mode) != 0) fail(errno);
-  if (::fsync(out.get()) != 0) fail(errno);
   if (::close(out.release()) != 0) fail(errno);
   if (::rename(temp.path().c_str(), to.c_str()) != 0) {
     throw Error("Cannot replace file " + SystemErrorText(to, errno));

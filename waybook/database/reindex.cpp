@@ -17,15 +17,15 @@ namespace {
 constexpr std::string_view kWindows1251Declaration =
     "<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\"?>";
 
-// The XML library knows no Windows-1251. Latin-1 maps every byte to one
-// character and back, so the text's bytes pass through unchanged, which is
-// all that Windows-1251 text needs here: nothing but the ids is edited.
-constexpr pugi::xml_encoding kByteEncoding = pugi::encoding_latin1;
-
-// Character and entity references are resolved on reading and written
-// again on saving; white space in values stays as it is.
-constexpr unsigned kParseOptions = pugi::parse_declaration | pugi::parse_escapes;
-constexpr unsigned kSaveOptions = pugi::format_raw;
+// The document is parsed in place and its values are kept as written:
+// references are not resolved and not made again on output, so every value
+// but the ids comes back byte for byte, control characters as the same
+// references. The XML library has no Windows-1251 decoder; its UTF-8 mode
+// takes bytes as they are, and the only text read or written here (names,
+// digits) is ASCII, which Windows-1251 and UTF-8 share.
+constexpr unsigned kParseOptions = pugi::parse_declaration;
+constexpr unsigned kSaveOptions = pugi::format_raw | pugi::format_no_escapes;
+constexpr pugi::xml_encoding kByteEncoding = pugi::encoding_utf8;
 
 class DisplaySuspension {
  public:
@@ -72,12 +72,10 @@ void ReindexMarks(DataTable& marks) {
 
   pugi::xml_document document;
   const pugi::xml_parse_result parsed =
-      document.load_buffer(text.data(), text.size(), kParseOptions, kByteEncoding);
+      document.load_buffer_inplace(text.data(), text.size(), kParseOptions, kByteEncoding);
   if (!parsed) {
     fail(std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset));
   }
-  const std::size_t textSize = text.size();
-  text = std::string();
 
   const pugi::xml_node packet = document.child("DATAPACKET");
   const pugi::xml_node params = packet.child("METADATA").child("PARAMS");
@@ -95,10 +93,11 @@ void ReindexMarks(DataTable& marks) {
   setAttribute(params, "AUTOINCVALUE", counter);
 
   std::string edited;
-  edited.reserve(textSize + textSize / 8);
+  edited.reserve(text.size() + text.size() / 8);
   StringWriter writer(edited);
   document.save(writer, "", kSaveOptions, kByteEncoding);
   document.reset();
+  text = std::string();
   marks.SetDataFromText(edited);
 }
 

@@ -1,0 +1,179 @@
+// waybook-bench-project: SaveProject and ReindexMarks on a generated project,
+// against the plain work they cannot avoid.
+//
+//   waybook-bench-project [--marks 1000000] [--runs 3] [--dir D] [--keep]
+//
+// References, measured the same way in the same process:
+//   write   both tables' saved text built and written as one replacing
+//           write each (XmlText, then WriteFileAtomically)
+//   copy    both table files copied to a second name (std::filesystem::copy_file)
+//   marks   the marks table alone written as in `write`
+// Targets: save <= 1.2 x (write + copy); reindex <= 2.5 x marks.
+// Every figure is the best of --runs runs.
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "database/data_table.h"
+#include "database/file_io.h"
+#include "database/marks_tables.h"
+#include "database/project.h"
+#include "project_generator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using waybook::DataTable;
+using waybook::MarksProject;
+
+struct Options {
+  long marks = 1000000;
+  int runs = 3;
+  fs::path dir;
+  bool keep = false;
+};
+
+Options parseOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    auto number = [&](long& out) {
+      const std::string_view text = argv[++i];
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+      if (ec != std::errc() || end != text.data() + text.size() || out <= 0) {
+        throw std::runtime_error("bad value for " + std::string(arg));
+      }
+    };
+    if (arg == "--marks" && hasValue) {
+      number(o.marks);
+    } else if (arg == "--runs" && hasValue) {
+      long runs = 0;
+      number(runs);
+      o.runs = int(runs);
+    } else if (arg == "--dir" && hasValue) {
+      o.dir = argv[++i];
+    } else if (arg == "--keep") {
+      o.keep = true;
+    } else {
+      throw std::runtime_error(
+          "usage: waybook-bench-project [--marks N] [--runs N] [--dir D] "
+          "[--keep]");
+    }
+  }
+  return o;
+}
+
+template <typename Action>
+double secondsOf(Action action) {
+  const auto start = Clock::now();
+  action();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void writeTable(const DataTable& table, const fs::path& file) {
+  waybook::WriteFileAtomically(file, table.XmlText(waybook::XmlWriteMode::Merged));
+}
+
+// One pending change in each table, as a save usually finds them.
+void editBoth(MarksProject& project) {
+  for (DataTable* table : {&project.CDCats(), &project.CDMarks()}) {
+    table->First();
+    table->Edit();
+    const std::size_t name = table->Field("name");
+    table->SetAsString(name, table->AsString(name) + "+");
+    table->Post();
+  }
+}
+
+double peakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_maxrss) / 1024.0;
+}
+
+struct Best {
+  double seconds = 1e300;
+  void add(double s) { seconds = std::min(seconds, s); }
+};
+
+int run(const Options& options) {
+  fs::path dir = options.dir;
+  if (dir.empty()) {
+    std::string pattern = (fs::temp_directory_path() / "waybook-bench-project-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir = pattern;
+  }
+  waybook::generator::GeneratorOptions generatorOptions;
+  generatorOptions.marks = options.marks;
+  const double generateSeconds = secondsOf([&] {
+    waybook::generator::WriteProjectTables(dir,
+                                           waybook::generator::GenerateProject(generatorOptions));
+  });
+  const auto catsFile = dir / waybook::kCategoriesFile;
+  const auto marksFile = dir / waybook::kMarksFile;
+  std::fprintf(stderr, "%ld marks: %.1f MB in %s, generated in %.1f s\n", options.marks,
+               double(fs::file_size(marksFile)) / 1e6, dir.c_str(), generateSeconds);
+
+  MarksProject project;
+  const double openSeconds = secondsOf([&] { project.OpenProject(dir.string()); });
+
+  Best write, copy, marksWrite, save, editedSave, reindex, dataAsText, fromText;
+  for (int i = 0; i < options.runs; ++i) {
+    write.add(secondsOf([&] {
+      writeTable(project.CDCats(), catsFile);
+      writeTable(project.CDMarks(), marksFile);
+    }));
+    copy.add(secondsOf([&] {
+      fs::copy_file(catsFile, dir / "copy-cats", fs::copy_options::overwrite_existing);
+      fs::copy_file(marksFile, dir / "copy-marks", fs::copy_options::overwrite_existing);
+    }));
+    marksWrite.add(secondsOf([&] { writeTable(project.CDMarks(), marksFile); }));
+    save.add(secondsOf([&] { project.SaveProject(); }));
+    editBoth(project);
+    editedSave.add(secondsOf([&] { project.SaveProject(); }));
+    reindex.add(secondsOf([&] { project.ReindexMarks(); }));
+    std::string text;
+    dataAsText.add(secondsOf([&] { text = project.CDMarks().DataAsText(); }));
+    fromText.add(secondsOf([&] { project.CDMarks().SetDataFromText(text); }));
+    // The table read from text remembers no file; open it again for the next save.
+    project.OpenProject(dir.string());
+  }
+
+  const double reference = write.seconds + copy.seconds;
+  std::printf("marks %ld, marks.sml %.1f MB, open %.3f s, peak %.0f MB\n", options.marks,
+              double(fs::file_size(marksFile)) / 1e6, openSeconds, peakMegabytes());
+  std::printf("write both %.3f s + copy both %.3f s = reference %.3f s\n", write.seconds,
+              copy.seconds, reference);
+  std::printf("SaveProject unchanged %.3f s = %.2fx reference\n", save.seconds,
+              save.seconds / reference);
+  std::printf("SaveProject one edit per table %.3f s = %.2fx reference   (target <= 1.2)\n",
+              editedSave.seconds, editedSave.seconds / reference);
+  std::printf("write marks alone %.3f s\n", marksWrite.seconds);
+  std::printf("ReindexMarks %.3f s = %.2fx write marks   (target <= 2.5)\n", reindex.seconds,
+              reindex.seconds / marksWrite.seconds);
+  std::printf("  of which at least: DataAsText %.3f s, SetDataFromText %.3f s\n",
+              dataAsText.seconds, fromText.seconds);
+  if (options.dir.empty() && !options.keep) fs::remove_all(dir);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(parseOptions(argc, argv));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "waybook-bench-project: %s\n", e.what());
+    return 1;
+  }
+}

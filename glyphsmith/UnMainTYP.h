@@ -1,5 +1,5 @@
 #pragma once
-// The window of glyphsmith (Part 4.4): two buttons, the icon size and the
+// The window of glyphsmith: two buttons, the icon size and the
 // palette option. It only wires its controls to glyphsmith_core.
 
 #include <QGroupBox>
@@ -70,7 +70,7 @@ class TfrmMainTYP : public QWidget {
   glyphsmith::TColorList FColorList;
 };
 
-// Start-up step 2 of Part 4.4: walks the parameters in order. Returns the exit
+// The second start-up step: walks the parameters in order. Returns the exit
 // code when a size switch or "-reindex" acted (errors propagate as
 // exceptions), nullopt when the window is to be shown.
 std::optional<int> HandleSwitches(TfrmMainTYP& form, const std::vector<std::string>& args);

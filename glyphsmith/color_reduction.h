@@ -1,5 +1,5 @@
 #pragma once
-// Colour reduction to the Garmin palette and XPM pixel codes (Part 4.2).
+// Colour reduction to the Garmin palette and XPM pixel codes.
 // A colour is held as the number 0xRRGGBB; its colour string is that number as
 // six upper-case hexadecimal digits, so text order and number order agree.
 

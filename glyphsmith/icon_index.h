@@ -1,5 +1,5 @@
 #pragma once
-// The icon index file Icons.ini as written (Part 4.1): the three fixed
+// The icon index file Icons.ini as written: the three fixed
 // sections, then one section per "*.png" entry of the icon folder with the
 // codes 277 + n div 32 / n mod 32, every line ending with CR LF and an empty
 // line after each section.

@@ -1,5 +1,5 @@
 #pragma once
-// Reader of the icon index file Icons.ini by the reading rules of Part 4.1,
+// Reader of the icon index file Icons.ini by its reading rules,
 // shared by both readers of this program (the TYP builder and the tests):
 // - section names in file order, a section without keys included; a name that
 //   repeats (without regard to ASCII case) is listed once and its keys join the

@@ -1,4 +1,4 @@
-// glyphsmith start-up (Part 4.4): create the window, handle the switches in
+// glyphsmith start-up: create the window, handle the switches in
 // order, otherwise show the window. A batch action that fails prints
 // "Application Error: <message>" to standard error and exits with code 1.
 

@@ -1,9 +1,9 @@
 #pragma once
-// The TYP source text (Part 4.3): the fixed header with its draw-order list,
+// The TYP source text: the fixed header with its draw-order list,
 // one area pattern and two line patterns, then one point entry per visible
 // section of Icons.ini, each drawing an icon bitmap as an XPM-style picture.
 //
-// Decisions on the points the specification leaves open (the text must always
+// Decisions on the points the format leaves open (the text must always
 // compile: every pixel code used has a colour line or is the blank code, and
 // the picture header's colour count equals the colour lines with the
 // transparent line):
@@ -65,7 +65,7 @@ class TBitmapFolder {
 // The point entry of one icon drawn from pixels. Fills colorList (FColorList).
 std::string MakePointEntry(const TPixels& pixels, std::string_view baseName,
                            std::string_view typeValue, bool usePalette, TColorList& colorList);
-// MakePointEntry of Part 4.3: empty text when the size folder holds no bitmap
+// MakePointEntry: empty text when the size folder holds no bitmap
 // base name + ".bmp"; otherwise loads it and draws it.
 std::string MakePointEntry(const TBitmapFolder& sizeFolder, std::string_view sectionName,
                            std::string_view typeValue, bool usePalette, TColorList& colorList);

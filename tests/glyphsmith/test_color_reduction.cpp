@@ -1,4 +1,4 @@
-// Colour reduction and pixel codes (Part 4.2): the worked values, the full
+// Colour reduction and pixel codes: the worked values, the full
 // threshold tables and the codes.
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 struct TLevelCase {
   const char* table;
   std::vector<std::uint8_t> levels;
-  std::vector<int> thresholds;  // as the specification lists them
+  std::vector<int> thresholds;  // the documented thresholds
 };
 
 std::vector<TLevelCase> LevelCases() {

@@ -1,4 +1,4 @@
-// The icon index file as written (Part 4.1): golden output, codes, lower-casing,
+// The icon index file as written: golden output, codes, lower-casing,
 // search order and failures.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-// The reading rules of Icons.ini (Part 4.1) as tables of cases.
+// The reading rules of Icons.ini as tables of cases.
 #include <gtest/gtest.h>
 
 #include "glyph_error.h"

@@ -163,7 +163,7 @@ std::string MakeFixture(const std::string& root) {
   MakeDirs(icons + "folder.png");
 
   const std::string b20 = app + "20x20/";
-  // arrow: the worked entry of the specification (3 × 2).
+  // arrow: the worked example entry (3 × 2).
   WriteBmp(b20 + "arrow.bmp", 3, 2, {0xFFFFFF, 0xFF0000, 0xFF0000, 0x0000FF, 0xFFFFFF, 0xFF0000},
            {32, AlternatingFourthByte, false});
   // Airport (a capitalised bitmap name): V5 header with an alpha mask and alpha

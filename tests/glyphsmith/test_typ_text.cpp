@@ -1,4 +1,4 @@
-// The TYP source text (Part 4.3): the header byte for byte, the worked entry,
+// The TYP source text: the header byte for byte, the worked entry,
 // the golden files of the fixture, the invariants and the bitmap rules.
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 namespace glyphsmith {
 namespace {
 
-// The header as the specification's table gives it, line by line.
+// The header as the format's table gives it, line by line.
 std::string SpecifiedHeader(const std::string& drawOrderLines) {
   std::vector<std::string> lines = {";=========== Tarn2TYP ======", "", "", "[_id]", "ProductCode=1",
                                     "FID=4594", "CodePage=1251", "[End]", "", "[_comments]", "[End]", "",

@@ -1,4 +1,4 @@
-// The window TfrmMainTYP (Part 4.4) through its real widgets, and the switch
+// The window TfrmMainTYP through its real widgets, and the switch
 // rules in the process.
 #include <gtest/gtest.h>
 

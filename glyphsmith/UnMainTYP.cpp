@@ -41,7 +41,8 @@ void TRadioGroup::resizeEvent(QResizeEvent* event) {
   for (int i = 0; i < count; ++i) {
     const int top = area.top() + area.height() * i / count;
     const int bottom = area.top() + area.height() * (i + 1) / count;
-    FItems[static_cast<size_t>(i)]->setGeometry(area.left() + 6, top, area.width() - 8, bottom - top);
+    FItems[static_cast<size_t>(i)]->setGeometry(area.left() + 6, top, area.width() - 8,
+                                                bottom - top);
   }
 }
 
@@ -75,7 +76,8 @@ TfrmMainTYP::TfrmMainTYP(const std::string& exeDir, QWidget* parent) : QWidget(p
   cbGarminColors->setObjectName(QStringLiteral("cbGarminColors"));
   // 97 wide; wider only when the font that stands in for "MS Sans Serif"
   // would clip the caption, and never into the buttons' column.
-  cbGarminColors->setGeometry(9, 54, std::clamp(cbGarminColors->sizeHint().width(), 97, 123 - 9 - 4), 17);
+  cbGarminColors->setGeometry(9, 54,
+                              std::clamp(cbGarminColors->sizeHint().width(), 97, 123 - 9 - 4), 17);
   cbGarminColors->setChecked(false);
 
   // Tab order: btnCreate, rg_Icons, btnCreateIndex, cbGarminColors.

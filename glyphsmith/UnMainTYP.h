@@ -64,8 +64,8 @@ class TfrmMainTYP : public QWidget {
   // A command started from the window: an error goes to an error box.
   void RunFromWindow(void (TfrmMainTYP::*command)());
 
-  std::string FExeDir;                  // ends with "/"
-  std::vector<std::string> FTypLines;   // the TYP text of the last build
+  std::string FExeDir;                 // ends with "/"
+  std::vector<std::string> FTypLines;  // the TYP text of the last build
   std::string FDrawOrderText;
   glyphsmith::TColorList FColorList;
 };

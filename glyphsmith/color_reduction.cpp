@@ -23,7 +23,8 @@ std::array<std::uint8_t, 256> SnapTable(const std::array<std::uint8_t, N>& level
 }
 
 std::uint32_t ParseColorString(std::string_view colorStr) {
-  if (colorStr.size() != 6) throw TGlyphError("Invalid colour string \"" + std::string(colorStr) + "\"");
+  if (colorStr.size() != 6)
+    throw TGlyphError("Invalid colour string \"" + std::string(colorStr) + "\"");
   std::uint32_t rgb = 0;
   for (const char c : colorStr) {
     int digit = -1;
@@ -50,14 +51,14 @@ std::uint8_t NearestLevel(std::uint8_t value, std::span<const std::uint8_t> leve
   return levels.empty() ? value : levels.back();  // 255, the last level itself
 }
 
-std::uint32_t ReduceColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, bool usePalette) {
+std::uint32_t ReduceColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                          bool usePalette) {
   if (usePalette) {
     static const auto redSnap = SnapTable(RedLevels);
     static const auto greenSnap = SnapTable(GreenLevels);
     static const auto blueSnap = SnapTable(BlueLevels);
     static const auto graySnap = SnapTable(GrayLevels);
-    const int spread =
-        std::max({Distance(red, green), Distance(red, blue), Distance(green, blue)});
+    const int spread = std::max({Distance(red, green), Distance(red, blue), Distance(green, blue)});
     if (spread > 16) {
       red = redSnap[red];
       green = greenSnap[green];

@@ -16,7 +16,7 @@ inline constexpr std::array<std::uint8_t, 5> RedLevels{0, 57, 123, 189, 255};
 inline constexpr std::array<std::uint8_t, 6> GreenLevels{0, 48, 101, 149, 202, 255};
 inline constexpr std::array<std::uint8_t, 8> BlueLevels{0, 32, 65, 106, 139, 180, 213, 255};
 inline constexpr std::array<std::uint8_t, 16> GrayLevels{0,   16,  32,  49,  65,  82,  98,  115,
-                                                          131, 148, 164, 180, 197, 213, 230, 255};
+                                                         131, 148, 164, 180, 197, 213, 230, 255};
 
 // The 16 code characters; neither "0" nor the blank is among them.
 inline constexpr std::string_view PixelCodeChars = "!#%?$*=123456789";

@@ -103,8 +103,8 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes) {
   std::string temp;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    temp = folder + "/." + base + ".tmp" + std::to_string(::getpid()) + "_" +
-           std::to_string(attempt);
+    temp =
+        folder + "/." + base + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && (errno != EEXIST || attempt > 100)) {
       throw TGlyphError(CreateError(path, errno));

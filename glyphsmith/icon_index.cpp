@@ -23,7 +23,9 @@ char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a
 
 std::string IconFolderPath(const std::string& exeDir) { return exeDir + "../MarksIcons/"; }
 
-std::string IconIndexPath(const std::string& exeDir) { return IconFolderPath(exeDir) + "Icons.ini"; }
+std::string IconIndexPath(const std::string& exeDir) {
+  return IconFolderPath(exeDir) + "Icons.ini";
+}
 
 bool MatchesPngPattern(std::string_view name) {
   return name.size() >= 4 && AsciiEqualNoCase(name.substr(name.size() - 4), ".png");
@@ -66,8 +68,8 @@ std::string BuildIconIndexText(const std::vector<std::string>& entryNames) {
   for (const std::string& name : entryNames) {
     // The template "[%s]\r\nDescription=\r\nVisible=True\r\nType=%.3x%.2x\r\n",
     // then the whole text in ASCII lower case.
-    sections.push_back(AsciiLower("[" + name + "]\r\nDescription=\r\nVisible=True\r\nType=" +
-                                  IconTypeCode(n) + "\r\n"));
+    sections.push_back(AsciiLower(
+        "[" + name + "]\r\nDescription=\r\nVisible=True\r\nType=" + IconTypeCode(n) + "\r\n"));
     ++n;
   }
   return JoinItemsCrLf(sections);

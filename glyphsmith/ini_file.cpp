@@ -33,9 +33,8 @@ TIniFile TIniFile::Parse(std::string_view text) {
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
       const size_t close = line.find(']');
-      const std::string name(Trim(line.substr(1, close == std::string_view::npos
-                                                      ? std::string_view::npos
-                                                      : close - 1)));
+      const std::string name(Trim(
+          line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
       const auto [it, added] = ini.FIndexByLowerName.emplace(AsciiLower(name), ini.FNames.size());
       if (added) {
         ini.FNames.push_back(name);

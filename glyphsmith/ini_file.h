@@ -39,7 +39,7 @@ class TIniFile {
     std::vector<std::pair<std::string, std::string>> keys;
   };
   std::vector<std::string> FNames;
-  std::vector<TSection> FSections;                          // parallel to FNames
+  std::vector<TSection> FSections;                            // parallel to FNames
   std::unordered_map<std::string, size_t> FIndexByLowerName;  // ASCII lower case
 };
 

@@ -97,8 +97,8 @@ void FillColorList(const TPixels& pixels, bool usePalette, TColorList& colorList
   colorList.Add(pixels.rgb.front());
   for (const std::uint32_t rgb : pixels.rgb) {
     colorList.Add(ReduceColor(static_cast<std::uint8_t>(rgb >> 16),
-                              static_cast<std::uint8_t>(rgb >> 8),
-                              static_cast<std::uint8_t>(rgb), usePalette));
+                              static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb),
+                              usePalette));
   }
 }
 
@@ -107,8 +107,8 @@ void FillColorList(const TPixels& pixels, bool usePalette, TColorList& colorList
 std::string TypHeader(std::string_view drawOrderText) {
   static const std::string areaRows = AreaPatternRows();
   std::string header;
-  header.reserve(kHeaderHead.size() + drawOrderText.size() + kPolygonHead.size() +
-                 areaRows.size() + kLines.size());
+  header.reserve(kHeaderHead.size() + drawOrderText.size() + kPolygonHead.size() + areaRows.size() +
+                 kLines.size());
   header += kHeaderHead;
   header += drawOrderText;
   header += kPolygonHead;
@@ -130,8 +130,8 @@ TPixels LoadBitmapPixels(const std::string& path) {
   const std::optional<std::string> bytes = ReadFileIfExists(path);
   if (!bytes) throw TGlyphError("Cannot open file \"" + path + "\". No such file or directory");
   QImage image;
-  if (!image.loadFromData(QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size())),
-                          "BMP") ||
+  if (!image.loadFromData(
+          QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size())), "BMP") ||
       image.isNull()) {
     throw TGlyphError("Bitmap image is not valid: \"" + path + "\"");
   }
@@ -146,7 +146,8 @@ TPixels LoadBitmapPixels(const std::string& path) {
   pixels.rgb.resize(static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height));
   for (int y = 0; y < pixels.height; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    std::uint32_t* out = pixels.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(pixels.width);
+    std::uint32_t* out =
+        pixels.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(pixels.width);
     for (int x = 0; x < pixels.width; ++x) out[x] = line[x] & 0xFFFFFFu;
   }
   return pixels;
@@ -165,8 +166,9 @@ TBitmapFolder::TBitmapFolder(std::string folder) : FFolder(std::move(folder)) {
 
 std::string TBitmapFolder::Find(std::string_view ansiFileName) const {
   const std::string key = AsciiLower(ansiFileName);
-  auto range = std::equal_range(FEntries.begin(), FEntries.end(), std::make_pair(key, std::string()),
-                                [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto range =
+      std::equal_range(FEntries.begin(), FEntries.end(), std::make_pair(key, std::string()),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string found;
   for (auto it = range.first; it != range.second; ++it) {
     const std::string path = FFolder + it->second;
@@ -206,9 +208,9 @@ std::string MakePointEntry(const TPixels& pixels, std::string_view baseName,
         rows += blank;
         continue;
       }
-      const std::uint32_t reduced =
-          ReduceColor(static_cast<std::uint8_t>(*pixel >> 16), static_cast<std::uint8_t>(*pixel >> 8),
-                      static_cast<std::uint8_t>(*pixel), usePalette);
+      const std::uint32_t reduced = ReduceColor(static_cast<std::uint8_t>(*pixel >> 16),
+                                                static_cast<std::uint8_t>(*pixel >> 8),
+                                                static_cast<std::uint8_t>(*pixel), usePalette);
       if (reduced == transparent) opaqueUsesTransparentEntry = true;
       rows += codes[static_cast<size_t>(colorList.IndexOf(reduced))];
     }
@@ -261,8 +263,8 @@ std::vector<std::string> BuildTypText(const std::string& exeDir, int sizeIndex, 
   typLines.push_back(TypHeader(drawOrderText));
   for (const std::string& section : ini.SectionNames()) {
     if (!ini.SectionVisible(section)) continue;
-    typLines.push_back(
-        MakePointEntry(sizeFolder, section, ini.ReadString(section, "Type"), usePalette, colorList));
+    typLines.push_back(MakePointEntry(sizeFolder, section, ini.ReadString(section, "Type"),
+                                      usePalette, colorList));
   }
   return typLines;
 }

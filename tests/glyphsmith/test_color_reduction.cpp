@@ -30,21 +30,25 @@ std::vector<TLevelCase> LevelCases() {
 }
 
 TEST(ColorReduction, LevelTablesAreTheSpecifiedValues) {
-  EXPECT_EQ(std::vector<int>(RedLevels.begin(), RedLevels.end()), (std::vector<int>{0, 57, 123, 189, 255}));
+  EXPECT_EQ(std::vector<int>(RedLevels.begin(), RedLevels.end()),
+            (std::vector<int>{0, 57, 123, 189, 255}));
   EXPECT_EQ(std::vector<int>(GreenLevels.begin(), GreenLevels.end()),
             (std::vector<int>{0, 48, 101, 149, 202, 255}));
   EXPECT_EQ(std::vector<int>(BlueLevels.begin(), BlueLevels.end()),
             (std::vector<int>{0, 32, 65, 106, 139, 180, 213, 255}));
-  EXPECT_EQ(std::vector<int>(GrayLevels.begin(), GrayLevels.end()),
-            (std::vector<int>{0, 16, 32, 49, 65, 82, 98, 115, 131, 148, 164, 180, 197, 213, 230, 255}));
+  EXPECT_EQ(
+      std::vector<int>(GrayLevels.begin(), GrayLevels.end()),
+      (std::vector<int>{0, 16, 32, 49, 65, 82, 98, 115, 131, 148, 164, 180, 197, 213, 230, 255}));
 }
 
 TEST(ColorReduction, EveryValueOfEveryTableFollowsTheThresholdTable) {
   for (const TLevelCase& c : LevelCases()) {
     ASSERT_EQ(c.thresholds.size() + 1, c.levels.size()) << c.table;
     for (int v = 0; v <= 255; ++v) {
-      const auto above = std::count_if(c.thresholds.begin(), c.thresholds.end(), [v](int t) { return v >= t; });
-      EXPECT_EQ(NearestLevel(static_cast<std::uint8_t>(v), c.levels), c.levels[static_cast<size_t>(above)])
+      const auto above =
+          std::count_if(c.thresholds.begin(), c.thresholds.end(), [v](int t) { return v >= t; });
+      EXPECT_EQ(NearestLevel(static_cast<std::uint8_t>(v), c.levels),
+                c.levels[static_cast<size_t>(above)])
           << c.table << " value " << v;
     }
   }
@@ -83,13 +87,14 @@ TEST_P(ColorStringTest, WorkedValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Worked, ColorStringTest,
-    ::testing::Values(TColorCase{255, 0, 255, true, "FF00FF"}, TColorCase{200, 100, 50, true, "BD6541"},
-                      TColorCase{28, 24, 16, true, "202020"}, TColorCase{100, 110, 95, true, "626262"},
-                      TColorCase{16, 0, 0, true, "101010"}, TColorCase{17, 0, 0, true, "000000"},
-                      TColorCase{250, 250, 250, true, "FFFFFF"}, TColorCase{16, 31, 31, true, "101010"},
-                      TColorCase{250, 0, 250, true, "FF00FF"}, TColorCase{0, 0, 0, true, "000000"},
-                      TColorCase{200, 100, 50, false, "C86432"}, TColorCase{255, 0, 160, false, "FF00A0"},
-                      TColorCase{250, 0, 250, false, "FA00FA"}, TColorCase{1, 2, 3, false, "010203"}));
+    ::testing::Values(
+        TColorCase{255, 0, 255, true, "FF00FF"}, TColorCase{200, 100, 50, true, "BD6541"},
+        TColorCase{28, 24, 16, true, "202020"}, TColorCase{100, 110, 95, true, "626262"},
+        TColorCase{16, 0, 0, true, "101010"}, TColorCase{17, 0, 0, true, "000000"},
+        TColorCase{250, 250, 250, true, "FFFFFF"}, TColorCase{16, 31, 31, true, "101010"},
+        TColorCase{250, 0, 250, true, "FF00FF"}, TColorCase{0, 0, 0, true, "000000"},
+        TColorCase{200, 100, 50, false, "C86432"}, TColorCase{255, 0, 160, false, "FF00A0"},
+        TColorCase{250, 0, 250, false, "FA00FA"}, TColorCase{1, 2, 3, false, "010203"}));
 
 TEST(ColorReduction, ProgramWideFlagChoosesTheReduction) {
   UseGarminPalette = true;
@@ -103,7 +108,8 @@ TEST(ColorReduction, PaletteHas254DistinctColours) {
   std::set<std::uint32_t> palette;
   for (const std::uint8_t r : RedLevels) {
     for (const std::uint8_t g : GreenLevels) {
-      for (const std::uint8_t b : BlueLevels) palette.insert((std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b);
+      for (const std::uint8_t b : BlueLevels)
+        palette.insert((std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b);
     }
   }
   for (const std::uint8_t v : GrayLevels) palette.insert(std::uint32_t{v} * 0x010101u);
@@ -119,7 +125,8 @@ TEST(ColorReduction, PaletteHas254DistinctColours) {
   std::mt19937 random(7);
   for (int i = 0; i < 200000; ++i) {
     const std::uint32_t c = random() & 0xFFFFFFu;
-    EXPECT_EQ(palette.count(ReduceColor(static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+    EXPECT_EQ(palette.count(ReduceColor(static_cast<std::uint8_t>(c >> 16),
+                                        static_cast<std::uint8_t>(c >> 8),
                                         static_cast<std::uint8_t>(c), true)),
               1u)
         << std::hex << c;
@@ -130,7 +137,8 @@ TEST(PixelCodes, CharactersAndBlankCodes) {
   EXPECT_EQ(PixelCodeChars, "!#%?$*=123456789");
   EXPECT_EQ(BlankCodes(1), " ");
   EXPECT_EQ(BlankCodes(2), "  ");
-  const char* expected[16] = {"!", "#", "%", "?", "$", "*", "=", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  const char* expected[16] = {"!", "#", "%", "?", "$", "*", "=", "1",
+                              "2", "3", "4", "5", "6", "7", "8", "9"};
   for (int i = 0; i < 16; ++i) EXPECT_EQ(PixelCodeOfIndex(i, 1), expected[i]) << i;
 }
 
@@ -141,11 +149,14 @@ struct TCodeCase {
 
 class TwoCharacterCodeTest : public ::testing::TestWithParam<TCodeCase> {};
 
-TEST_P(TwoCharacterCodeTest, Code) { EXPECT_EQ(PixelCodeOfIndex(GetParam().index, 2), GetParam().code); }
+TEST_P(TwoCharacterCodeTest, Code) {
+  EXPECT_EQ(PixelCodeOfIndex(GetParam().index, 2), GetParam().code);
+}
 
 INSTANTIATE_TEST_SUITE_P(Worked, TwoCharacterCodeTest,
-                         ::testing::Values(TCodeCase{0, "!!"}, TCodeCase{1, "!#"}, TCodeCase{15, "!9"},
-                                           TCodeCase{16, "#!"}, TCodeCase{17, "##"}, TCodeCase{37, "%*"},
+                         ::testing::Values(TCodeCase{0, "!!"}, TCodeCase{1, "!#"},
+                                           TCodeCase{15, "!9"}, TCodeCase{16, "#!"},
+                                           TCodeCase{17, "##"}, TCodeCase{37, "%*"},
                                            TCodeCase{255, "99"}));
 
 TEST(PixelCodes, IndexesWithoutCodeAreErrors) {

@@ -33,9 +33,9 @@ TEST(IconIndex, GoldenFileOfTheFixture) {
 TEST(IconIndex, GoldenFileReadsBack) {
   const TIniFile ini = TIniFile::Parse(test::ReadFile(test::GoldenPath("Icons.ini")));
   const std::vector<std::string> expected = {
-      "POLYGON",   "POLYLINE",      "POLYLINE1",     "airport.png", "arrow.png",
-      "folder.png", "hidden.png",   "keyclash.png",  "magenta.png", "nobitmap.png",
-      "one.png",   "seventeen.png", "sixteen.png",   "_under.png",  "\xA8\xEB\xEA\xE0.png"};
+      "POLYGON",    "POLYLINE",      "POLYLINE1",    "airport.png", "arrow.png",
+      "folder.png", "hidden.png",    "keyclash.png", "magenta.png", "nobitmap.png",
+      "one.png",    "seventeen.png", "sixteen.png",  "_under.png",  "\xA8\xEB\xEA\xE0.png"};
   EXPECT_EQ(ini.SectionNames(), expected);
   EXPECT_EQ(ini.ReadString("POLYGON", "Type"), "1101b");
   EXPECT_EQ(ini.ReadString("Airport.PNG", "Type"), "11500");
@@ -94,9 +94,9 @@ TEST(IconIndex, LowerCasingIsAsciiOnly) {
   const std::string text = BuildIconIndexText({"\xC0\xC1X.PNG"});
   EXPECT_NE(text.find("[\xC0\xC1x.png]\r\n"), std::string::npos);
   EXPECT_EQ(FileNameToAnsi("\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0.png"), "\xA8\xEB\xEA\xE0.png");
-  EXPECT_EQ(FileNameToAnsi("\xE2\x82\xAC.png"), "\x88.png");           // euro sign
-  EXPECT_EQ(FileNameToAnsi("\xE4\xB8\xAD.png"), "\xE4\xB8\xAD.png");   // not in 1251: bytes kept
-  EXPECT_EQ(FileNameToAnsi("\xFF\xFE.png"), "\xFF\xFE.png");           // not UTF-8: bytes kept
+  EXPECT_EQ(FileNameToAnsi("\xE2\x82\xAC.png"), "\x88.png");          // euro sign
+  EXPECT_EQ(FileNameToAnsi("\xE4\xB8\xAD.png"), "\xE4\xB8\xAD.png");  // not in 1251: bytes kept
+  EXPECT_EQ(FileNameToAnsi("\xFF\xFE.png"), "\xFF\xFE.png");          // not UTF-8: bytes kept
 }
 
 struct TPatternCase {
@@ -113,27 +113,32 @@ TEST_P(PngPatternTest, Matches) {
 INSTANTIATE_TEST_SUITE_P(Search, PngPatternTest,
                          ::testing::Values(TPatternCase{"a.png", true}, TPatternCase{"A.PNG", true},
                                            TPatternCase{"a.Png", true}, TPatternCase{".png", true},
-                                           TPatternCase{"a.b.png", true}, TPatternCase{"png", false},
-                                           TPatternCase{"apng", false}, TPatternCase{"a.png.bak", false},
-                                           TPatternCase{"a.pngx", false}, TPatternCase{"a.jpg", false}));
+                                           TPatternCase{"a.b.png", true},
+                                           TPatternCase{"png", false}, TPatternCase{"apng", false},
+                                           TPatternCase{"a.png.bak", false},
+                                           TPatternCase{"a.pngx", false},
+                                           TPatternCase{"a.jpg", false}));
 
 TEST(IconIndex, SearchOrderFoldsAsciiToUpperCase) {
   // As NTFS compares names, letters fold to upper case: "[" (0x5B) and "_" (0x5F)
   // sort after "Z" (0x5A), "." (0x2E) before the digits; a tie goes by bytes.
-  std::vector<std::string> names = {"_under.png", "b.png", "Zebra.png", "a.png", "A1.png",
-                                    "[x.png", "1.png", "ab.png", "Ab.png", "a.png.png"};
+  std::vector<std::string> names = {"_under.png", "b.png", "Zebra.png", "a.png",  "A1.png",
+                                    "[x.png",     "1.png", "ab.png",    "Ab.png", "a.png.png"};
   std::sort(names.begin(), names.end(), IconNameLess);
-  const std::vector<std::string> expected = {"1.png", "a.png", "a.png.png", "A1.png", "Ab.png",
-                                             "ab.png", "b.png", "Zebra.png", "[x.png", "_under.png"};
+  const std::vector<std::string> expected = {"1.png",  "a.png",     "a.png.png", "A1.png",
+                                             "Ab.png", "ab.png",    "b.png",     "Zebra.png",
+                                             "[x.png", "_under.png"};
   EXPECT_EQ(names, expected);
 }
 
 TEST(IconIndex, ListsFilesFoldersAndHiddenEntries) {
   test::TTempDir dir;
-  for (const char* name : {"b.PNG", ".hidden.png", "a.png", "c.txt"}) test::WriteFile(dir.Path() + name, "");
+  for (const char* name : {"b.PNG", ".hidden.png", "a.png", "c.txt"})
+    test::WriteFile(dir.Path() + name, "");
   test::MakeDirs(dir.Path() + "Folder.png");
   ASSERT_EQ(::symlink("a.png", (dir.Path() + "link.png").c_str()), 0);
-  const std::vector<std::string> expected = {".hidden.png", "a.png", "b.PNG", "Folder.png", "link.png"};
+  const std::vector<std::string> expected = {".hidden.png", "a.png", "b.PNG", "Folder.png",
+                                             "link.png"};
   EXPECT_EQ(ListIconEntries(dir.Path()), expected);
   EXPECT_TRUE(ListIconEntries(dir.Path() + "missing/").empty());
 }
@@ -155,8 +160,9 @@ TEST(IconIndex, MissingIconFolderIsAnErrorAndWritesNothing) {
     ReindexIcons(dir.Path() + "app/");
     FAIL() << "no error";
   } catch (const TGlyphError& error) {
-    EXPECT_EQ(std::string(error.what()), "Cannot create file \"" + dir.Path() +
-                                             "app/../MarksIcons/Icons.ini\". No such file or directory");
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot create file \"" + dir.Path() +
+                  "app/../MarksIcons/Icons.ini\". No such file or directory");
   }
   EXPECT_FALSE(test::Exists(dir.Path() + "MarksIcons"));
 }

@@ -30,15 +30,16 @@ TCompile CompileTyp(const std::string& source, const std::string& typ) {
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.start(QStringLiteral("java"),
                 {QStringLiteral("-cp"), QString::fromLatin1(kMkgmapJar),
-                 QStringLiteral("uk.me.parabola.mkgmap.main.TypCompiler"), QString::fromStdString(source),
-                 QString::fromStdString(typ)});
+                 QStringLiteral("uk.me.parabola.mkgmap.main.TypCompiler"),
+                 QString::fromStdString(source), QString::fromStdString(typ)});
   EXPECT_TRUE(process.waitForStarted());
   EXPECT_TRUE(process.waitForFinished(120000));
   TCompile result;
   result.output = process.readAll().toStdString();
   std::istringstream lines(result.output);
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("Error", 0) == 0 || line.rfind("Warning", 0) == 0) result.problems.push_back(line);
+    if (line.rfind("Error", 0) == 0 || line.rfind("Warning", 0) == 0)
+      result.problems.push_back(line);
   }
   result.typWritten = std::filesystem::exists(typ) && std::filesystem::file_size(typ) > 0;
   return result;
@@ -47,13 +48,15 @@ TCompile CompileTyp(const std::string& source, const std::string& typ) {
 class TypCompiler : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (QStandardPaths::findExecutable(QStringLiteral("java")).isEmpty() || !std::filesystem::exists(kMkgmapJar)) {
+    if (QStandardPaths::findExecutable(QStringLiteral("java")).isEmpty() ||
+        !std::filesystem::exists(kMkgmapJar)) {
       GTEST_SKIP() << "java or " << kMkgmapJar << " not found: the TYP compiler check is skipped";
     }
     FExeDir = glyphsmith::test::MakeFixture(FDir.Path());
     glyphsmith::ReindexIcons(FExeDir);
     const std::string ini = FDir.Path() + "MarksIcons/Icons.ini";
-    glyphsmith::test::WriteFile(ini, glyphsmith::test::EditedIconIndex(glyphsmith::test::ReadFile(ini)));
+    glyphsmith::test::WriteFile(ini,
+                                glyphsmith::test::EditedIconIndex(glyphsmith::test::ReadFile(ini)));
   }
   glyphsmith::test::TTempDir FDir;
   std::string FExeDir;
@@ -64,10 +67,11 @@ TEST_F(TypCompiler, CompilesEveryBuildOfTheFixture) {
     for (const bool palette : {false, true}) {
       glyphsmith::TColorList list;
       std::string drawOrder;
-      const std::string text =
-          glyphsmith::JoinItemsCrLf(glyphsmith::BuildTypText(FExeDir, sizeIndex, palette, list, drawOrder));
-      const std::string name = std::string(glyphsmith::IconSizeDirs[static_cast<size_t>(sizeIndex)]) +
-                               (palette ? "_garmin" : "");
+      const std::string text = glyphsmith::JoinItemsCrLf(
+          glyphsmith::BuildTypText(FExeDir, sizeIndex, palette, list, drawOrder));
+      const std::string name =
+          std::string(glyphsmith::IconSizeDirs[static_cast<size_t>(sizeIndex)]) +
+          (palette ? "_garmin" : "");
       const std::string source = FDir.Path() + name + ".txt";
       glyphsmith::test::WriteFile(source, text);
       const TCompile result = CompileTyp(source, FDir.Path() + name + ".typ");
@@ -87,8 +91,8 @@ TEST_F(TypCompiler, ManyColoursAndTheOpenPointsCompile) {
     glyphsmith::TColorList list;
     std::string drawOrder;
     const std::string source = FDir.Path() + (palette ? "many_garmin.txt" : "many.txt");
-    glyphsmith::test::WriteFile(
-        source, glyphsmith::JoinItemsCrLf(glyphsmith::BuildTypText(FExeDir, 1, palette, list, drawOrder)));
+    glyphsmith::test::WriteFile(source, glyphsmith::JoinItemsCrLf(glyphsmith::BuildTypText(
+                                            FExeDir, 1, palette, list, drawOrder)));
     const TCompile result = CompileTyp(source, source + ".typ");
     EXPECT_TRUE(result.typWritten) << result.output;
     EXPECT_EQ(result.problems, std::vector<std::string>{}) << result.output;
@@ -98,7 +102,8 @@ TEST_F(TypCompiler, ManyColoursAndTheOpenPointsCompile) {
 TEST_F(TypCompiler, TheCheckSeesAnUndefinedPixelCode) {
   glyphsmith::TColorList list;
   std::string drawOrder;
-  std::string text = glyphsmith::JoinItemsCrLf(glyphsmith::BuildTypText(FExeDir, 1, false, list, drawOrder));
+  std::string text =
+      glyphsmith::JoinItemsCrLf(glyphsmith::BuildTypText(FExeDir, 1, false, list, drawOrder));
   const size_t row = text.find("\" ##\"");  // the arrow's first row
   ASSERT_NE(row, std::string::npos);
   text.replace(row, 5, "\" #Z\"");

@@ -45,7 +45,8 @@ void MakeDirs(const std::string& path) { fs::create_directories(path); }
 
 std::vector<std::string> FolderNames(const std::string& path) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(path)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(path))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -101,7 +102,8 @@ std::string BmpBytes(int width, int height, const std::vector<std::uint32_t>& rg
   for (int y = height - 1; y >= 0; --y) {
     std::string row;
     for (int x = 0; x < width; ++x) {
-      const size_t index = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+      const size_t index =
+          static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
       const std::uint32_t c = rgb.at(index);
       row += static_cast<char>(c & 0xFF);
       row += static_cast<char>((c >> 8) & 0xFF);
@@ -141,7 +143,9 @@ std::uint32_t Colour16(int i) {
   return colours[i];
 }
 
-std::uint8_t AlternatingFourthByte(size_t index) { return index % 3 == 0 ? 0x00 : (index % 3 == 1 ? 0xFF : 0x80); }
+std::uint8_t AlternatingFourthByte(size_t index) {
+  return index % 3 == 0 ? 0x00 : (index % 3 == 1 ? 0xFF : 0x80);
+}
 std::uint8_t AlphaZeroOnBackground(size_t index) { return index % 2 == 0 ? 0x00 : 0xFF; }
 
 }  // namespace
@@ -286,7 +290,9 @@ std::string EditedIconIndex(const std::string& reindexed) {
   return text;
 }
 
-std::string GoldenPath(const std::string& name) { return std::string(GLYPHSMITH_GOLDEN_DIR) + "/" + name; }
+std::string GoldenPath(const std::string& name) {
+  return std::string(GLYPHSMITH_GOLDEN_DIR) + "/" + name;
+}
 
 void ExpectGolden(const std::string& name, const std::string& actual) {
   const std::string path = GoldenPath(name);
@@ -330,7 +336,8 @@ std::vector<std::string> CheckTypInvariants(std::string_view text, int* pointEnt
     if (lines[i].rfind("DayXpm=\"", 0) != 0) continue;
     ++entries;
     int width = 0, height = 0, colours = 0, cpp = 0;
-    if (std::sscanf(lines[i].c_str(), "DayXpm=\"%d %d %d %d\"", &width, &height, &colours, &cpp) != 4 ||
+    if (std::sscanf(lines[i].c_str(), "DayXpm=\"%d %d %d %d\"", &width, &height, &colours, &cpp) !=
+            4 ||
         (cpp != 1 && cpp != 2)) {
       problems.push_back("bad picture header: " + lines[i]);
       continue;
@@ -346,14 +353,16 @@ std::vector<std::string> CheckTypInvariants(std::string_view text, int* pointEnt
       }
       const std::string& line = lines[at];
       const size_t tab = line.find('\t');
-      if (line.size() < 4 || line.front() != '"' || line.back() != '"' || tab != 1 + static_cast<size_t>(cpp)) {
+      if (line.size() < 4 || line.front() != '"' || line.back() != '"' ||
+          tab != 1 + static_cast<size_t>(cpp)) {
         problems.push_back("bad colour line: " + line + where);
         continue;
       }
       const std::string code = line.substr(1, static_cast<size_t>(cpp));
       const std::string colour = line.substr(tab + 1, line.size() - tab - 2);
       if (colour == "c none") {
-        if (code != std::string(static_cast<size_t>(cpp), ' ')) problems.push_back("transparent line with code" + where);
+        if (code != std::string(static_cast<size_t>(cpp), ' '))
+          problems.push_back("transparent line with code" + where);
         transparentLine = true;
       } else if (colour.size() != 9 || colour.rfind("c #", 0) != 0 ||
                  colour.find_first_not_of("0123456789ABCDEF", 3) != std::string::npos) {
@@ -371,16 +380,20 @@ std::vector<std::string> CheckTypInvariants(std::string_view text, int* pointEnt
         break;
       }
       const std::string& line = lines[at];
-      if (line.size() != static_cast<size_t>(width * cpp) + 2 || line.front() != '"' || line.back() != '"') {
+      if (line.size() != static_cast<size_t>(width * cpp) + 2 || line.front() != '"' ||
+          line.back() != '"') {
         problems.push_back("bad pixel row: " + line + where);
         continue;
       }
       for (int x = 0; x < width; ++x) {
-        const std::string code = line.substr(1 + static_cast<size_t>(x * cpp), static_cast<size_t>(cpp));
-        if (codes.count(code) == 0) problems.push_back("code '" + code + "' has no colour line" + where);
+        const std::string code =
+            line.substr(1 + static_cast<size_t>(x * cpp), static_cast<size_t>(cpp));
+        if (codes.count(code) == 0)
+          problems.push_back("code '" + code + "' has no colour line" + where);
       }
     }
-    if (at >= lines.size() || lines[at] != "[end]") problems.push_back("entry not closed by [end]" + where);
+    if (at >= lines.size() || lines[at] != "[end]")
+      problems.push_back("entry not closed by [end]" + where);
   }
   if (pointEntries != nullptr) *pointEntries = entries;
   return problems;

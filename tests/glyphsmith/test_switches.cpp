@@ -57,7 +57,8 @@ class Switches : public ::testing::Test {
   std::string ExpectedTyp(int sizeIndex, bool palette) {
     glyphsmith::TColorList list;
     std::string drawOrder;
-    return glyphsmith::JoinItemsCrLf(glyphsmith::BuildTypText(FExeDir, sizeIndex, palette, list, drawOrder));
+    return glyphsmith::JoinItemsCrLf(
+        glyphsmith::BuildTypText(FExeDir, sizeIndex, palette, list, drawOrder));
   }
 
   void IndexAndEdit() {
@@ -114,7 +115,8 @@ TEST_F(Switches, OtherParametersArePassedOver) {
   IndexAndEdit();
   const TRun run = Run({"extra", "-16X16", "-garmincolor", "/reindex", "-20x20"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(ReadFile(TypPath()), ReadFile(glyphsmith::test::GoldenPath("waybookTYP_20x20_garmin.TXT")));
+  EXPECT_EQ(ReadFile(TypPath()),
+            ReadFile(glyphsmith::test::GoldenPath("waybookTYP_20x20_garmin.TXT")));
 }
 
 TEST_F(Switches, FailedReindexReportsAndExitsWith1) {
@@ -135,7 +137,8 @@ TEST_F(Switches, FailedBuildKeepsTheEarlierOutput) {
   const TRun run = Run({"-20x20"});
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("Application Error: Bitmap image is not valid: \"" + FExeDir + "20x20/magenta.bmp\"\n"),
+  EXPECT_NE(run.err.find("Application Error: Bitmap image is not valid: \"" + FExeDir +
+                         "20x20/magenta.bmp\"\n"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(ReadFile(TypPath()), "earlier");
@@ -146,7 +149,8 @@ TEST_F(Switches, FailedBuildKeepsTheEarlierOutput) {
 // Without an acting switch the window opens and waits: the process is still
 // running after a while and has written nothing.
 TEST_F(Switches, WithoutActingSwitchTheWindowOpens) {
-  for (const QStringList& args : {QStringList{}, QStringList{"-16X16"}, QStringList{"/reindex", "-garmincolor"}}) {
+  for (const QStringList& args :
+       {QStringList{}, QStringList{"-16X16"}, QStringList{"/reindex", "-garmincolor"}}) {
     const TRun run = Run(args, 1500);
     EXPECT_FALSE(run.finished) << args.join(' ').toStdString() << ": " << run.err;
   }

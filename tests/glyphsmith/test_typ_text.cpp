@@ -16,14 +16,30 @@ namespace {
 
 // The header as the format's table gives it, line by line.
 std::string SpecifiedHeader(const std::string& drawOrderLines) {
-  std::vector<std::string> lines = {";=========== Tarn2TYP ======", "", "", "[_id]", "ProductCode=1",
-                                    "FID=4594", "CodePage=1251", "[End]", "", "[_comments]", "[End]", "",
+  std::vector<std::string> lines = {";=========== Tarn2TYP ======",
+                                    "",
+                                    "",
+                                    "[_id]",
+                                    "ProductCode=1",
+                                    "FID=4594",
+                                    "CodePage=1251",
+                                    "[End]",
+                                    "",
+                                    "[_comments]",
+                                    "[End]",
+                                    "",
                                     "[_drawOrder]"};
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   text += drawOrderLines + "[End]\r\n";
-  lines = {"", "", "[_polygon]", "Type=0x1101b", "ExtendedLabels=Y", "Xpm=\"32 32 2 1\"",
-           "\"! c #6A0000\"", "\"  c none\""};
+  lines = {"",
+           "",
+           "[_polygon]",
+           "Type=0x1101b",
+           "ExtendedLabels=Y",
+           "Xpm=\"32 32 2 1\"",
+           "\"! c #6A0000\"",
+           "\"  c none\""};
   for (int row = 1; row <= 32; ++row) {
     if (row % 4 == 1) {
       lines.push_back("\"!   !   !   !   !   !   !   !   \"");
@@ -35,14 +51,33 @@ std::string SpecifiedHeader(const std::string& drawOrderLines) {
   }
   const std::string bang = "\"!#!#!#!#!#!#!#!#!#!#!#!#!#!#!#!#\"";
   const std::string hash = "\"#!#!#!#!#!#!#!#!#!#!#!#!#!#!#!#!\"";
-  for (const std::string& line :
-       {std::string("[end]"), std::string(""), std::string("[_line]"), std::string("Type=0x10f16"),
-        std::string("UseOrientation=Y"), std::string("Xpm=\"32 2 4  1\""), std::string("\"! c #FFFFFF\""),
-        std::string("\"# c #000000\""), std::string("\"3 c #626262\""), std::string("\"4 c #E6E6E6\""), bang,
-        hash, std::string("ExtendedLabels=N"), std::string("[end]"), std::string(""), std::string("[_line]"),
-        std::string("Type=0x10f17"), std::string("UseOrientation=Y"), std::string("Xpm=\"32 2 4  1\""),
-        std::string("\"! c #00CA20\""), std::string("\"# c #FFFF00\""), std::string("\"3 c #00CA20\""),
-        std::string("\"4 c #FFFF00\""), hash, bang, std::string("ExtendedLabels=N"), std::string("[end]")}) {
+  for (const std::string& line : {std::string("[end]"),
+                                  std::string(""),
+                                  std::string("[_line]"),
+                                  std::string("Type=0x10f16"),
+                                  std::string("UseOrientation=Y"),
+                                  std::string("Xpm=\"32 2 4  1\""),
+                                  std::string("\"! c #FFFFFF\""),
+                                  std::string("\"# c #000000\""),
+                                  std::string("\"3 c #626262\""),
+                                  std::string("\"4 c #E6E6E6\""),
+                                  bang,
+                                  hash,
+                                  std::string("ExtendedLabels=N"),
+                                  std::string("[end]"),
+                                  std::string(""),
+                                  std::string("[_line]"),
+                                  std::string("Type=0x10f17"),
+                                  std::string("UseOrientation=Y"),
+                                  std::string("Xpm=\"32 2 4  1\""),
+                                  std::string("\"! c #00CA20\""),
+                                  std::string("\"# c #FFFF00\""),
+                                  std::string("\"3 c #00CA20\""),
+                                  std::string("\"4 c #FFFF00\""),
+                                  hash,
+                                  bang,
+                                  std::string("ExtendedLabels=N"),
+                                  std::string("[end]")}) {
     lines.push_back(line);
   }
   for (const std::string& line : lines) text += line + "\r\n";
@@ -51,7 +86,8 @@ std::string SpecifiedHeader(const std::string& drawOrderLines) {
 
 TEST(TypText, HeaderByteForByte) {
   EXPECT_EQ(TypHeader(""), SpecifiedHeader(""));
-  const std::string order = "Type=0x1101b,2\r\nType=0x10f16,2\r\nType=0x10f17,2\r\nType=0x11500,2\r\n";
+  const std::string order =
+      "Type=0x1101b,2\r\nType=0x10f16,2\r\nType=0x10f17,2\r\nType=0x11500,2\r\n";
   EXPECT_EQ(TypHeader(order), SpecifiedHeader(order));
   // The table's 81 lines; a draw-order line adds one.
   const std::string none = TypHeader("");
@@ -98,9 +134,10 @@ TEST(TypText, WorkedEntryFromA32BitBitmapFile) {
   TColorList list;
   const std::string entry =
       MakePointEntry(TBitmapFolder(dir.Path() + "20x20/"), "arrow.png", "11500", false, list);
-  EXPECT_NE(entry.find("DayXpm=\"3 2 3 1\"   Colormode=16\r\n\"!\tc #0000FF\"\r\n\"#\tc #FF0000\"\r\n"
-                       "\" \tc none\"\r\n\" ##\"\r\n\"! #\"\r\n[end]\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      entry.find("DayXpm=\"3 2 3 1\"   Colormode=16\r\n\"!\tc #0000FF\"\r\n\"#\tc #FF0000\"\r\n"
+                 "\" \tc none\"\r\n\" ##\"\r\n\"! #\"\r\n[end]\r\n"),
+      std::string::npos)
       << entry;
 }
 
@@ -151,21 +188,23 @@ TEST_F(TypGoldenTest, StructureOfThe20x20Text) {
   const std::vector<std::string> items = BuildTypText(FExeDir, 1, false, list, drawOrder);
   // Header, then one item per visible section: 15 sections, hidden.png left out.
   ASSERT_EQ(items.size(), 1u + 14u);
-  EXPECT_EQ(drawOrder,
-            "Type=0x1101b,2\r\nType=0x10f16,2\r\nType=0x10f17,2\r\nType=0x11500,2\r\nType=0x11501,2\r\n"
-            "Type=0x11502,2\r\nType=0x11503,2\r\nType=0x11504,2\r\nType=0x11505,2\r\nType=0x11506,2\r\n"
-            "Type=0x11507,2\r\nType=0x11508,2\r\nType=0x11509,2\r\nType=0x1150a,2\r\nType=0x1150b,2\r\n");
+  EXPECT_EQ(
+      drawOrder,
+      "Type=0x1101b,2\r\nType=0x10f16,2\r\nType=0x10f17,2\r\nType=0x11500,2\r\nType=0x11501,2\r\n"
+      "Type=0x11502,2\r\nType=0x11503,2\r\nType=0x11504,2\r\nType=0x11505,2\r\nType=0x11506,2\r\n"
+      "Type=0x11507,2\r\nType=0x11508,2\r\nType=0x11509,2\r\nType=0x1150a,2\r\nType=0x1150b,2\r\n");
   EXPECT_EQ(items[0], TypHeader(drawOrder));
-  EXPECT_EQ(items[1], "");                                      // POLYGON: no bitmap
-  EXPECT_NE(items[2].find("Type=0x10f16\r\nString1=0x04,POLYLINE\r\n"), std::string::npos);  // polyline.bmp
-  EXPECT_EQ(items[3], "");                                      // POLYLINE1
+  EXPECT_EQ(items[1], "");  // POLYGON: no bitmap
+  EXPECT_NE(items[2].find("Type=0x10f16\r\nString1=0x04,POLYLINE\r\n"),
+            std::string::npos);                                             // polyline.bmp
+  EXPECT_EQ(items[3], "");                                                  // POLYLINE1
   EXPECT_NE(items[4].find("String1=0x04,airport\r\n"), std::string::npos);  // Airport.BMP
-  EXPECT_NE(items[5].find("DayXpm=\"3 2 3 1\""), std::string::npos);       // arrow
-  EXPECT_EQ(items[6], "");                                      // folder.png: no bitmap
+  EXPECT_NE(items[5].find("DayXpm=\"3 2 3 1\""), std::string::npos);        // arrow
+  EXPECT_EQ(items[6], "");                                                  // folder.png: no bitmap
   // hidden.png has no item; keyclash follows directly.
   EXPECT_NE(items[7].find("Type=0x11504\r\n"), std::string::npos);
   EXPECT_NE(items[8].find("Type=0x11505\r\n"), std::string::npos);  // magenta
-  EXPECT_EQ(items[9], "");                                          // nobitmap (a folder nobitmap.bmp)
+  EXPECT_EQ(items[9], "");  // nobitmap (a folder nobitmap.bmp)
   // one.png: Visible False is visible; one colour, only the transparent line.
   EXPECT_NE(items[10].find("DayXpm=\"16 16 1 1\"   Colormode=16\r\n\" \tc none\"\r\n\"" +
                            std::string(16, ' ') + "\"\r\n"),
@@ -187,9 +226,10 @@ TEST_F(TypGoldenTest, PaletteCaseOf250_0_250) {
   ASSERT_NE(magenta.find("String1=0x04,magenta"), std::string::npos);
   // List: 000000, C5C5C5, FA00FA (transparent), FF00FF: FF00FF gets a colour line
   // that no pixel uses, FA00FA none.
-  EXPECT_NE(magenta.find("DayXpm=\"20 20 4 1\"   Colormode=16\r\n\"!\tc #000000\"\r\n\"#\tc #C5C5C5\"\r\n"
-                         "\"?\tc #FF00FF\"\r\n\" \tc none\"\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      magenta.find("DayXpm=\"20 20 4 1\"   Colormode=16\r\n\"!\tc #000000\"\r\n\"#\tc #C5C5C5\"\r\n"
+                   "\"?\tc #FF00FF\"\r\n\" \tc none\"\r\n"),
+      std::string::npos)
       << magenta;
   EXPECT_EQ(magenta.find("FA00FA"), std::string::npos);
 }
@@ -229,8 +269,10 @@ TEST(TypText, FreshIndexWithoutBitmapsGivesEmptyLines) {
   ReindexIcons(dir.Path() + "app/");
   TColorList list;
   std::string drawOrder;
-  const std::string text = JoinItemsCrLf(BuildTypText(dir.Path() + "app/", 1, false, list, drawOrder));
-  const std::string order = "Type=0x1101b,2\r\nType=0x10f16,2\r\nType=0x10f17,2\r\nType=0x11500,2\r\n";
+  const std::string text =
+      JoinItemsCrLf(BuildTypText(dir.Path() + "app/", 1, false, list, drawOrder));
+  const std::string order =
+      "Type=0x1101b,2\r\nType=0x10f16,2\r\nType=0x10f17,2\r\nType=0x11500,2\r\n";
   // The header, its empty line, and one empty line for each of the four sections.
   EXPECT_EQ(text, SpecifiedHeader(order) + "\r\n" + "\r\n\r\n\r\n\r\n");
 }
@@ -245,7 +287,8 @@ TEST(TypText, MissingTypeAndHiddenSection) {
   test::WriteBmp(dir.Path() + "app/20x20/gone.bmp", 1, 1, {0x000000});
   TColorList list;
   std::string drawOrder;
-  const std::vector<std::string> items = BuildTypText(dir.Path() + "app/", 1, false, list, drawOrder);
+  const std::vector<std::string> items =
+      BuildTypText(dir.Path() + "app/", 1, false, list, drawOrder);
   EXPECT_EQ(drawOrder, "Type=0x,2\r\nType=0x11501,2\r\n");
   ASSERT_EQ(items.size(), 2u);
   EXPECT_TRUE(items[1].starts_with("[_point]\r\nType=0x\r\nString1=0x04,notype\r\n")) << items[1];
@@ -257,7 +300,10 @@ TEST(TypText, SixteenAndSeventeenColours) {
   TColorList list;
   std::string entry = MakePointEntry(pixels, "x", "1", false, list);
   EXPECT_NE(entry.find("DayXpm=\"17 1 17 2\""), std::string::npos);
-  EXPECT_NE(entry.find("\"  " "!#!%!?!$!*!=!1!2!3!4!5!6!7!8!9#!\"\r\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\"  "
+                       "!#!%!?!$!*!=!1!2!3!4!5!6!7!8!9#!\"\r\n"),
+            std::string::npos)
+      << entry;
   pixels.rgb.pop_back();
   pixels.width = 16;
   entry = MakePointEntry(pixels, "x", "1", false, list);
@@ -286,7 +332,7 @@ TEST(TypText, InvariantsHoldForRandomIcons) {
     const int palette = 1 + static_cast<int>(random() % 300);
     std::vector<std::uint32_t> colours;
     for (int i = 0; i < palette; ++i) colours.push_back(random() & 0xFFFFFF);
-    if (round % 3 == 0) colours[0] = 0xFF00FF;  // a palette colour as transparent colour
+    if (round % 3 == 0) colours[0] = 0xFF00FF;        // a palette colour as transparent colour
     if (round % 3 == 0) colours.push_back(0xFA00FA);  // ... and a pixel that reduces to it
     for (int i = 0; i < pixels.width * pixels.height; ++i) {
       pixels.rgb.push_back(colours[random() % colours.size()]);
@@ -296,7 +342,8 @@ TEST(TypText, InvariantsHoldForRandomIcons) {
       TColorList list;
       const std::string entry = MakePointEntry(pixels, "r", "1", usePalette, list);
       ASSERT_EQ(test::CheckTypInvariants(entry), std::vector<std::string>{})
-          << "round " << round << (usePalette ? " palette" : "") << "\n" << entry;
+          << "round " << round << (usePalette ? " palette" : "") << "\n"
+          << entry;
     }
   }
 }
@@ -307,8 +354,9 @@ TEST(Bitmaps, FourthByteOf32BitPixelsIsIgnored) {
   test::WriteBmp(dir.Path() + "zero.bmp", 2, 2, rgb);
   test::WriteBmp(dir.Path() + "mixed.bmp", 2, 2, rgb,
                  {32, [](size_t i) { return static_cast<std::uint8_t>(i * 0x55); }, false});
-  test::WriteBmp(dir.Path() + "alpha.bmp", 2, 2, rgb,
-                 {32, [](size_t i) { return static_cast<std::uint8_t>(i % 2 ? 0x00 : 0x7F); }, true});
+  test::WriteBmp(
+      dir.Path() + "alpha.bmp", 2, 2, rgb,
+      {32, [](size_t i) { return static_cast<std::uint8_t>(i % 2 ? 0x00 : 0x7F); }, true});
   for (const char* name : {"zero.bmp", "mixed.bmp", "alpha.bmp"}) {
     const TPixels pixels = LoadBitmapPixels(dir.Path() + name);
     EXPECT_EQ(pixels.width, 2) << name;
@@ -319,7 +367,8 @@ TEST(Bitmaps, FourthByteOf32BitPixelsIsIgnored) {
 
 TEST(Bitmaps, OtherDepthsAreConverted) {
   test::TTempDir dir;
-  const std::vector<std::uint32_t> rgb = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x808080};
+  const std::vector<std::uint32_t> rgb = {0xFF0000, 0x00FF00, 0x0000FF,
+                                          0xFFFFFF, 0x000000, 0x808080};
   test::WriteBmp(dir.Path() + "24.bmp", 3, 2, rgb, {24, nullptr, false});
   EXPECT_EQ(LoadBitmapPixels(dir.Path() + "24.bmp").rgb, rgb);
   QImage indexed(3, 2, QImage::Format_Indexed8);
@@ -348,7 +397,8 @@ TEST(Bitmaps, UnreadableBitmapIsAnError) {
     MakePointEntry(TBitmapFolder(dir.Path() + "20x20/"), "bad.png", "1", false, list);
     FAIL() << "no error";
   } catch (const TGlyphError& error) {
-    EXPECT_EQ(std::string(error.what()), "Bitmap image is not valid: \"" + dir.Path() + "20x20/bad.bmp\"");
+    EXPECT_EQ(std::string(error.what()),
+              "Bitmap image is not valid: \"" + dir.Path() + "20x20/bad.bmp\"");
   }
 }
 
@@ -365,7 +415,8 @@ TEST(Bitmaps, NamesAreMatchedWithoutRegardToCase) {
   EXPECT_EQ(folder.Find("twice.bmp"), dir.Path() + "twice.bmp");  // the exact name wins
   EXPECT_EQ(folder.Find("Twice.BMP"), dir.Path() + "Twice.BMP");
   EXPECT_EQ(folder.Find("tWICE.bmp"), dir.Path() + "TWICE.bmp");  // else the first in byte order
-  EXPECT_EQ(folder.Find("\xA8\xEB\xEA\xE0.bmp"), dir.Path() + "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0.bmp");
+  EXPECT_EQ(folder.Find("\xA8\xEB\xEA\xE0.bmp"),
+            dir.Path() + "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0.bmp");
   EXPECT_EQ(folder.Find("folder.bmp"), "");
   EXPECT_EQ(folder.Find("missing.bmp"), "");
   EXPECT_EQ(TBitmapFolder(dir.Path() + "missing/").Find("airport.bmp"), "");

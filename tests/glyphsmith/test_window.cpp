@@ -45,7 +45,8 @@ TEST(Window, CaptionSizeAndControls) {
   EXPECT_LT(box.right(), form.btnCreate->x());
   for (int i = 0; i < 2; ++i) {
     const QRect item = form.rg_Icons->Item(i)->geometry();
-    EXPECT_TRUE(form.rg_Icons->contentsRect().contains(item)) << "item " << i << " inside the frame";
+    EXPECT_TRUE(form.rg_Icons->contentsRect().contains(item))
+        << "item " << i << " inside the frame";
   }
   EXPECT_FALSE(form.cbGarminColors->isChecked());
   EXPECT_EQ(form.ExeDir(), "/nonexistent/");
@@ -95,11 +96,13 @@ TEST_F(WindowCommands, ButtonsWriteIndexAndTypText) {
   QTest::mouseClick(form.btnCreateIndex, Qt::LeftButton);
   EXPECT_EQ(ReadFile(FDir.Path() + "MarksIcons/Icons.ini"),
             ReadFile(glyphsmith::test::GoldenPath("Icons.ini")));
-  glyphsmith::test::WriteFile(FDir.Path() + "MarksIcons/Icons.ini",
-                              glyphsmith::test::EditedIconIndex(ReadFile(FDir.Path() + "MarksIcons/Icons.ini")));
+  glyphsmith::test::WriteFile(
+      FDir.Path() + "MarksIcons/Icons.ini",
+      glyphsmith::test::EditedIconIndex(ReadFile(FDir.Path() + "MarksIcons/Icons.ini")));
 
   QTest::mouseClick(form.btnCreate, Qt::LeftButton);
-  EXPECT_EQ(ReadFile(FExeDir + "waybookTYP.TXT"), ReadFile(glyphsmith::test::GoldenPath("waybookTYP_20x20.TXT")));
+  EXPECT_EQ(ReadFile(FExeDir + "waybookTYP.TXT"),
+            ReadFile(glyphsmith::test::GoldenPath("waybookTYP_20x20.TXT")));
   EXPECT_FALSE(glyphsmith::UseGarminPalette);
 
   QTest::mouseClick(form.cbGarminColors, Qt::LeftButton);
@@ -113,7 +116,8 @@ TEST_F(WindowCommands, ButtonsWriteIndexAndTypText) {
   QTest::mouseClick(form.rg_Icons->Item(0), Qt::LeftButton);
   EXPECT_EQ(form.rg_Icons->ItemIndex(), 0);
   QTest::mouseClick(form.btnCreate, Qt::LeftButton);
-  EXPECT_EQ(ReadFile(FExeDir + "waybookTYP.TXT"), ReadFile(glyphsmith::test::GoldenPath("waybookTYP_16x16.TXT")));
+  EXPECT_EQ(ReadFile(FExeDir + "waybookTYP.TXT"),
+            ReadFile(glyphsmith::test::GoldenPath("waybookTYP_16x16.TXT")));
   EXPECT_EQ(form.findChild<QMessageBox*>(), nullptr);
 }
 
@@ -138,9 +142,11 @@ TEST_F(WindowCommands, ErrorsShowABoxAndTheWindowStaysUsable) {
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->icon(), QMessageBox::Critical);
   EXPECT_EQ(box->windowTitle(), "glyphsmith");
-  EXPECT_EQ(box->text().toStdString(), "Bitmap image is not valid: \"" + FExeDir + "20x20/arrow.bmp\"");
+  EXPECT_EQ(box->text().toStdString(),
+            "Bitmap image is not valid: \"" + FExeDir + "20x20/arrow.bmp\"");
   EXPECT_TRUE(box->isVisible());
-  EXPECT_EQ(ReadFile(FExeDir + "waybookTYP.TXT"), "earlier output") << "a failed build saves nothing";
+  EXPECT_EQ(ReadFile(FExeDir + "waybookTYP.TXT"), "earlier output")
+      << "a failed build saves nothing";
   box->close();
   QApplication::processEvents();
 
@@ -162,8 +168,9 @@ TEST_F(WindowCommands, ReindexErrorShowsABox) {
 
 TEST_F(WindowCommands, SwitchesThatDoNotActLeaveTheWindowToShow) {
   TfrmMainTYP form(FExeDir);
-  EXPECT_EQ(HandleSwitches(form, {"-16X16", "/reindex", "reindex", "-REINDEX", "-20x20 ", "--16x16"}),
-            std::nullopt);
+  EXPECT_EQ(
+      HandleSwitches(form, {"-16X16", "/reindex", "reindex", "-REINDEX", "-20x20 ", "--16x16"}),
+      std::nullopt);
   EXPECT_FALSE(glyphsmith::test::Exists(FExeDir + "waybookTYP.TXT"));
   EXPECT_FALSE(glyphsmith::test::Exists(FDir.Path() + "MarksIcons/Icons.ini"));
   EXPECT_EQ(form.rg_Icons->ItemIndex(), 1);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "database/cp1251.h"
 #include "database/data_table.h"
 #include "database/error.h"
 #include "database/name_collation.h"
@@ -77,6 +78,49 @@ bool DataTable::rowLess(std::uint32_t a, std::uint32_t b) const {
   return c != 0 ? c < 0 : a < b;
 }
 
+namespace {
+
+// The sort key of a record: the values of the leading index fields, taken
+// once per record, so that sorting compares small values in one array and
+// reads the records themselves only to break ties (at a million records the
+// records are far apart in memory and every read of one is a cache miss).
+struct SortKey {
+  std::uint64_t value[3] = {};  // integers with the sign bit flipped; a name's first 8 ranks
+  std::uint64_t more = 0;       // a name's ranks 9 to 16
+  std::uint32_t row = 0;
+  std::uint8_t nulls = 0;  // bit k: index field k is null
+};
+
+// Collation ranks for name keys: the rank (from 1) of each byte's lower-cased
+// code point among those of all bytes, so that names whose ranks differ
+// compare as CompareNames compares them; 0 pads a short name. Empty when the
+// ranks would not fit in a byte.
+std::vector<std::uint8_t> collationRanks() {
+  std::vector<char32_t> lower(256);
+  for (int c = 0; c < 256; ++c) lower[std::size_t(c)] = Cp1251LowerCodePoint(std::uint8_t(c));
+  std::vector<char32_t> sorted = lower;
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  if (sorted.size() > 255) return {};
+  std::vector<std::uint8_t> ranks(256);
+  for (std::size_t c = 0; c < 256; ++c) {
+    ranks[c] = std::uint8_t(
+        1 + (std::lower_bound(sorted.begin(), sorted.end(), lower[c]) - sorted.begin()));
+  }
+  return ranks;
+}
+
+std::uint64_t nameKey(std::string_view name, std::size_t from,
+                      const std::vector<std::uint8_t>& ranks) {
+  std::uint64_t key = 0;
+  for (std::size_t i = from; i < from + 8; ++i) {
+    key = (key << 8) | (i < name.size() ? ranks[std::uint8_t(name[i])] : 0u);
+  }
+  return key;
+}
+
+}  // namespace
+
 void DataTable::buildIndex() {
   index_.clear();
   index_.reserve(packet_.rows.size());
@@ -84,30 +128,45 @@ void DataTable::buildIndex() {
     if ((packet_.rows[i].status & kRowNotCurrent) == 0) index_.push_back(i);
   }
   if (indexFields_.empty()) return;
-  // Sort on the leading integer keys held in a compact array; the full
-  // comparison decides only between equal keys.
-  struct Key {
-    std::int64_t a, b;
-    std::uint32_t row;
-  };
-  auto leading = [&](std::size_t k, const Record& r) -> std::int64_t {
-    if (k >= indexFields_.size()) return 0;
-    const std::size_t f = indexFields_[k];
-    if (packet_.fields[f].kind != FieldKind::Integer) return 0;
-    return r.IsNull(f) ? std::numeric_limits<std::int64_t>::min() : r.Int(f);
-  };
-  const bool firstInt = packet_.fields[indexFields_[0]].kind == FieldKind::Integer;
-  const bool secondInt = firstInt && indexFields_.size() > 1 &&
-                         packet_.fields[indexFields_[1]].kind == FieldKind::Integer;
-  std::vector<Key> keys;
-  keys.reserve(index_.size());
-  for (std::uint32_t row : index_) {
-    const Record& r = packet_.rows[row].record;
-    keys.push_back({firstInt ? leading(0, r) : 0, secondInt ? leading(1, r) : 0, row});
+  // Keys for the leading integer fields and for one text field after them;
+  // equal name keys do not mean equal names, so a name is the last key.
+  const std::vector<std::uint8_t> ranks = collationRanks();
+  std::size_t keyCount = 0;
+  bool nameKeyed = false;
+  while (keyCount < 3 && keyCount < indexFields_.size() && !nameKeyed) {
+    const FieldKind kind = packet_.fields[indexFields_[keyCount]].kind;
+    if (kind == FieldKind::Text && !ranks.empty()) {
+      nameKeyed = true;
+    } else if (kind != FieldKind::Integer) {
+      break;
+    }
+    ++keyCount;
   }
-  std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
-    if (x.a != y.a) return x.a < y.a;
-    if (x.b != y.b) return x.b < y.b;
+  std::vector<SortKey> keys(index_.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    SortKey& key = keys[i];
+    key.row = index_[i];
+    const Record& r = packet_.rows[key.row].record;
+    for (std::size_t k = 0; k < keyCount; ++k) {
+      const std::size_t f = indexFields_[k];
+      if (r.IsNull(f)) {
+        key.nulls = std::uint8_t(key.nulls | (1u << k));
+      } else if (packet_.fields[f].kind == FieldKind::Integer) {
+        key.value[k] = std::uint64_t(r.Int(f)) ^ (std::uint64_t(1) << 63);
+      } else {
+        key.value[k] = nameKey(r.Raw(f), 0, ranks);
+        key.more = nameKey(r.Raw(f), 8, ranks);
+      }
+    }
+  }
+  // The same order as rowLess: nulls first, then values, then storage order.
+  std::sort(keys.begin(), keys.end(), [&](const SortKey& x, const SortKey& y) {
+    for (std::size_t k = 0; k < keyCount; ++k) {
+      const bool nx = (x.nulls >> k) & 1, ny = (y.nulls >> k) & 1;
+      if (nx != ny) return nx;
+      if (!nx && x.value[k] != y.value[k]) return x.value[k] < y.value[k];
+    }
+    if (nameKeyed && x.more != y.more) return x.more < y.more;
     return rowLess(x.row, y.row);
   });
   for (std::size_t i = 0; i < keys.size(); ++i) index_[i] = keys[i].row;

@@ -51,7 +51,12 @@ TfrmMain::TfrmMain(EditorDialogs& dialogs, std::string exeDir, TfrmMain* mainFor
   FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+// The grids and the memo refer to the models and tables, which are members:
+// they go first.
+TfrmMain::~TfrmMain() {
+  further_.clear();
+  delete takeCentralWidget();
+}
 
 void TfrmMain::FormCreate() {
   setObjectName(QStringLiteral("frmMain"));

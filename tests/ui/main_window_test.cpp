@@ -150,7 +150,15 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithoutShortcuts) {
 }
 
 TEST_F(MainWindowTest, LoadOpensTheExecutablesFolderAndReplacesUnsavedEdits) {
-  auto window = LoadedWindow();
+  auto window = MakeWindow(projectDir_);
+  std::vector<Qt::CursorShape> cursors;  // while the tables open
+  const ListenerHandle listening = window->Project().CDCats().Subscribe([&](TableEvent) {
+    const QCursor* cursor = QApplication::overrideCursor();
+    cursors.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+  });
+  Trigger(*window, "Load1");
+  ASSERT_FALSE(cursors.empty());
+  EXPECT_EQ(cursors, std::vector<Qt::CursorShape>(cursors.size(), Qt::WaitCursor));
   EXPECT_TRUE(dialogs_.errors.isEmpty()) << dialogs_.errors.join("; ").toStdString();
   EXPECT_EQ(window->windowTitle(), ProjectCaption());
   EXPECT_EQ(window->GrCats().Model().rowCount(), 3);
@@ -174,6 +182,7 @@ TEST_F(MainWindowTest, AFailedCommandShowsItsErrorAndTheWindowStaysUsable) {
   EXPECT_TRUE(dialogs_.errors[0].contains("Categorymarks.sml")) << dialogs_.errors[0].toStdString();
   EXPECT_EQ(window->windowTitle(), QString::fromStdString("Project :" + empty.string() + "/"));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(dialogs_.underWaitCursor, 0);
 
   WriteProjectTables(empty, SampleCategories(), SampleMarks());
   Trigger(*window, "Load1");
@@ -358,6 +367,7 @@ TEST_F(MainWindowTest, ExportCommandsAskForTheFileAndReportTheCount) {
     EXPECT_EQ(dialogs_.messages, c.count ? QStringList{c.count} : QStringList()) << c.action;
     EXPECT_TRUE(dialogs_.errors.isEmpty()) << c.action;
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(dialogs_.underWaitCursor, 0) << c.action;
 
     // Cancelling the dialog writes nothing and reports nothing.
     dialogs_ = FakeDialogs();
@@ -370,6 +380,40 @@ TEST_F(MainWindowTest, ExportCommandsAskForTheFileAndReportTheCount) {
       QString::fromStdString((fs::path(temp_.path().toStdString()) / "last").string());
   Trigger(*window, "mnExportVisiblelKML");
   EXPECT_EQ(window->GrCats().currentIndex().row(), 2);
+}
+
+// A right click makes the clicked row current and keeps the selection.
+TEST_F(MainWindowTest, ARightClickMakesTheRowCurrentAndOpensTheGridsMenu) {
+  auto window = LoadedWindow();
+  window->GrCats().selectRow(1);
+  DataGrid& marks = window->GRMarks();
+  ASSERT_EQ(marks.Model().rowCount(), 3);
+  marks.selectRow(0);
+  const QPoint row2 = marks.visualRect(marks.Model().index(2, 1)).center();
+  emit marks.customContextMenuRequested(row2);
+  EXPECT_EQ(window->Project().CDMarks().RecNo(), 2);
+  EXPECT_EQ(marks.currentIndex().row(), 2);
+  EXPECT_EQ(marks.SelectedBookmarks(),
+            std::vector<DataTable::Bookmark>{window->Project().CDMarks().PresentedBookmark(0)});
+  EXPECT_TRUE(window->PopupMarks().isVisible());
+  window->PopupMarks().hide();
+
+  const QPoint cat0 = window->GrCats().visualRect(window->GrCats().Model().index(0, 1)).center();
+  emit window->GrCats().customContextMenuRequested(cat0);
+  EXPECT_EQ(window->Project().CDCats().RecNo(), 0);
+  EXPECT_TRUE(window->PopupCats().isVisible());
+  window->PopupCats().hide();
+}
+
+// An edit the table refuses is reported once the view is done with it.
+TEST_F(MainWindowTest, ARefusedCellEditIsReportedInTheErrorBox) {
+  auto window = LoadedWindow();
+  TableModel& model = window->GRMarks().Model();
+  EXPECT_FALSE(model.setData(model.index(0, model.ColumnOf("scale1")), QString("many")));
+  EXPECT_TRUE(dialogs_.errors.isEmpty());
+  QTRY_COMPARE(dialogs_.errors.size(), 1);
+  EXPECT_TRUE(dialogs_.errors[0].contains("'many' is not a valid integer value"));
+  EXPECT_FALSE(window->Project().HasUnsavedChanges());
 }
 
 TEST_F(MainWindowTest, ExportsWithoutAProjectFailOrWriteNoObjects) {

@@ -1,5 +1,7 @@
 #include "ui_test_support.h"
 
+#include <QApplication>
+
 #include <fstream>
 #include <iterator>
 
@@ -40,19 +42,29 @@ std::string ReadFile(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void FakeDialogs::ShowError(QWidget*, const QString& message) { errors << message; }
+void FakeDialogs::noteCursor() {
+  if (QApplication::overrideCursor() != nullptr) ++underWaitCursor;
+}
+
+void FakeDialogs::ShowError(QWidget*, const QString& message) {
+  noteCursor();
+  errors << message;
+}
 
 void FakeDialogs::ShowMessage(QWidget*, const QString& message, const QString& detail) {
+  noteCursor();
   messages << message;
   details << detail;
 }
 
 TCloseAnswer FakeDialogs::AskSaveChanges(QWidget*) {
+  noteCursor();
   ++saveQuestions;
   return closeAnswer;
 }
 
 QString FakeDialogs::ChooseDirectory(QWidget*) {
+  noteCursor();
   ++directoryChoosers;
   if (directories.empty()) return {};
   QString dir = directories.front();
@@ -61,6 +73,7 @@ QString FakeDialogs::ChooseDirectory(QWidget*) {
 }
 
 QString FakeDialogs::AskSaveFileName(QWidget*, const TSaveDialogPreset& preset) {
+  noteCursor();
   saveDialogs.push_back(preset);
   return saveFileName;
 }

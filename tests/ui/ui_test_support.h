@@ -51,6 +51,11 @@ class FakeDialogs : public EditorDialogs {
   int saveQuestions = 0;
   int directoryChoosers = 0;
   std::vector<TSaveDialogPreset> saveDialogs;
+  // Boxes and dialogs shown while the wait cursor was on.
+  int underWaitCursor = 0;
+
+ private:
+  void noteCursor();
 };
 
 }  // namespace waybook::test

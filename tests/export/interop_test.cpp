@@ -6,6 +6,10 @@
 #include <stdio.h>
 #include <sys/wait.h>
 
+#include <cstdio>
+
+#include "database/mark_geometry.h"
+#include "database/mark_info.h"
 #include "export/marks_exporter.h"
 #include "export_fixture.h"
 
@@ -262,6 +266,145 @@ TEST(MkgmapInteropTest, MkgmapCompilesTheMap) {
   for (const std::string& label : {Cp("Музей"), std::string("Shop"), Cp("Тропа"), Cp("Парк")}) {
     EXPECT_NE(tile.find(label + '\0'), std::string::npos) << label;
   }
+}
+
+// The bundled sample project, exported as the batch switches do (the
+// project folder standing for the program's folder), read back by every
+// reader. The expected values come from walking the tables here.
+class SampleInteropTest : public testing::Test {
+ protected:
+  struct Mark {
+    TMarkShape shape;
+    TArrayExtended points;
+  };
+
+  void SetUp() override {
+    if (!std::filesystem::exists(sampleDir() / "marks.sml")) {
+      GTEST_SKIP() << "no sample project at " << sampleDir();
+    }
+    project_ = std::make_unique<test::OpenProject>(sampleDir(), sampleDir());
+    DataTable& cats = project_->cats;
+    DataTable& marks = project_->marks;
+    for (cats.First(); !cats.Eof(); cats.Next()) {
+      marks.First();
+      if (!cats.AsBoolean(cats.Field("visible"))) continue;
+      for (; !marks.Eof(); marks.Next()) {
+        TMarkInfo mark = ReadCurrentMark(marks);
+        if (!mark.Points.empty()) marks_.push_back({MarkShape(mark.Points), mark.Points});
+      }
+    }
+  }
+
+  static std::filesystem::path sampleDir() {
+    return std::filesystem::path(WAYBOOK_SAMPLE_DIR) / "marksdb";
+  }
+  std::string out(const std::string& name) const { return (dir_.Path() / name).string(); }
+
+  static std::string LatLon(const TMarkPoint& point) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f,%.6f", point.Lat, point.Lon);
+    return text;
+  }
+
+  test::TempDir dir_;
+  std::unique_ptr<test::OpenProject> project_;
+  std::vector<Mark> marks_;
+};
+
+TEST_F(SampleInteropTest, EveryReaderFindsEveryMark) {
+  ASSERT_GE(marks_.size(), 10u);
+  MarksExporter& exporter = project_->exporter;
+  exporter.ExportKml(TExportScope::esVisible, out("s.kml"));
+  exporter.ExportKmz(TExportScope::esVisible, out("s.kmz"));
+  exporter.ExportWpt(TExportScope::esVisible, out("s.wpt"));
+  EXPECT_EQ(exporter.ExportCount(), static_cast<int>(marks_.size()));
+
+  std::string missing;
+  for (const char* tool : {"xmllint", "gpsbabel", "ogr2ogr"}) {
+    if (!Installed(tool)) missing += std::string(" ") + tool;
+  }
+  if (Installed("xmllint")) {
+    const ToolResult check = RunTool({"xmllint", "--noout", out("s.kml")});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+  }
+  if (Installed("gpsbabel")) {
+    std::vector<std::string> points, trackPoints, waypoints;
+    for (const Mark& mark : marks_) {
+      waypoints.push_back(LatLon(mark.points.front()));
+      if (mark.shape == TMarkShape::msPoint) {
+        points.push_back(LatLon(mark.points.front()));
+      } else {
+        for (const TMarkPoint& point : mark.points) trackPoints.push_back(LatLon(point));
+      }
+    }
+    // Columns 2 and 3 of each unicsv line after the header.
+    const auto latLons = [](const std::string& output) {
+      std::vector<std::string> result;
+      const auto lines = Lines(output);
+      for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto first = lines[i].find(',');
+        const auto third = lines[i].find(',', lines[i].find(',', first + 1) + 1);
+        result.push_back(lines[i].substr(first + 1, third - first - 1));
+      }
+      return result;
+    };
+    EXPECT_EQ(
+        latLons(RunTool({"gpsbabel", "-i", "kml", "-f", out("s.kml"), "-o", "unicsv", "-F", "-"})
+                    .output),
+        points);
+    EXPECT_EQ(latLons(RunTool({"gpsbabel", "-t", "-i", "kml", "-f", out("s.kml"), "-o", "unicsv",
+                               "-F", "-"})
+                          .output),
+              trackPoints);
+    EXPECT_EQ(latLons(RunTool({"gpsbabel", "-i", "ozi,codec=windows-1251", "-f", out("s.wpt"), "-o",
+                               "unicsv", "-F", "-"})
+                          .output),
+              waypoints);
+  }
+  if (Installed("ogr2ogr")) {
+    for (const char* file : {"s.kml", "s.kmz"}) {
+      const ToolResult read = RunTool({"ogr2ogr", "-f", "CSV", "/vsistdout/", out(file), "-lco",
+                                       "GEOMETRY=AS_WKT", "-select", "Name"});
+      ASSERT_EQ(read.exitCode, 0) << read.output;
+      const auto lines = Lines(read.output);
+      ASSERT_EQ(lines.size(), marks_.size() + 1) << file;
+      for (std::size_t i = 0; i < marks_.size(); ++i) {
+        const char* kind = marks_[i].shape == TMarkShape::msPoint      ? "\"POINT Z ("
+                           : marks_[i].shape == TMarkShape::msPolyline ? "\"LINESTRING Z ("
+                                                                       : "\"POLYGON Z ((";
+        EXPECT_TRUE(lines[i + 1].starts_with(kind)) << file << ": " << lines[i + 1];
+      }
+    }
+  }
+  if (!missing.empty()) GTEST_SKIP() << "not installed, not checked:" << missing;
+}
+
+TEST_F(SampleInteropTest, MkgmapCompilesTheSampleMap) {
+  REQUIRE_TOOL("java");
+  if (!std::filesystem::exists("/usr/share/mkgmap/mkgmap.jar")) {
+    GTEST_SKIP() << "mkgmap is not installed";
+  }
+  project_->exporter.ExportMp(TExportScope::esVisible, out("s.mp"));
+  test::WriteFile(dir_.Path() / "log.properties",
+                  "handlers=java.util.logging.ConsoleHandler\n"
+                  "java.util.logging.ConsoleHandler.level=WARNING\n.level=WARNING\n");
+  const ToolResult build = RunTool({"java", "-Dlog.config=" + out("log.properties"), "-jar",
+                                    "/usr/share/mkgmap/mkgmap.jar", "--output-dir=" + out("img"),
+                                    "--code-page=1251", "--lower-case", out("s.mp")});
+  ASSERT_EQ(build.exitCode, 0) << build.output;
+  // The sample spreads over hundreds of kilometres, wider than one
+  // subdivision at the resolution the header fixes (Level0=22); mkgmap says
+  // so and adapts. Nothing else may be reported.
+  for (const std::string& line : Lines(build.output)) {
+    if (!line.starts_with("WARNING") && !line.starts_with("SEVERE")) continue;
+    const bool extent = line.find(": Subdivision width is ") != std::string::npos ||
+                        line.find(": Subdivision height is ") != std::string::npos ||
+                        line.find(
+                            "polygon for tile 63240001 cannot be written in level 0 "
+                            "resolution 22") != std::string::npos;
+    EXPECT_TRUE(extent) << line;
+  }
+  EXPECT_TRUE(std::filesystem::exists(out("img/63240001.img"))) << build.output;
 }
 
 }  // namespace

@@ -1,0 +1,166 @@
+// waybook-bench-binary: opening a generated project stored in the binary
+// datapacket form against opening the same project in the XML form.
+//
+//   waybook-bench-binary [--marks 1000000] [--runs 3] [--dir D] [--keep]
+//
+// Both forms are written from the same generated packets (not timed) and
+// checked first: once opened, both give the same saved text. Then, best of
+// --runs runs each, alternating the forms:
+//   open    MarksProject::OpenProject on the folder (icons, both files read,
+//           packets read, tables opened and ordered)
+// and the marks table's open in its three steps, which add up to about the
+// marks part of `open`:
+//   file    the marks file's bytes read (ReadFileBytes)
+//   read    those bytes read as a packet (ReadDatapacket)
+//   table   the packet taken by the configured marks table (DataTable::Open:
+//           fields checked, index built), the same work for both forms
+// Target: open(binary) <= 0.5 x open(XML).
+#include <stdlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "binary_packet_writer.h"
+#include "database/datapacket_io.h"
+#include "database/file_io.h"
+#include "database/marks_tables.h"
+#include "database/project.h"
+#include "project_generator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+  long marks = 1000000;
+  long runs = 3;
+  fs::path dir;
+  bool keep = false;
+};
+
+Options parseOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    auto number = [&](long& out) {
+      const std::string_view text = argv[++i];
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+      if (ec != std::errc() || end != text.data() + text.size() || out <= 0) {
+        throw std::runtime_error("bad value for " + std::string(arg));
+      }
+    };
+    if (arg == "--marks" && hasValue) {
+      number(o.marks);
+    } else if (arg == "--runs" && hasValue) {
+      number(o.runs);
+    } else if (arg == "--dir" && hasValue) {
+      o.dir = argv[++i];
+    } else if (arg == "--keep") {
+      o.keep = true;
+    } else {
+      throw std::runtime_error(
+          "usage: waybook-bench-binary [--marks N] [--runs N] [--dir D] [--keep]");
+    }
+  }
+  return o;
+}
+
+template <typename Action>
+double secondsOf(Action action) {
+  const auto start = Clock::now();
+  action();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Both tables' saved text once the project in `dir` is opened.
+std::string savedText(const fs::path& dir) {
+  waybook::MarksProject project;
+  project.OpenProject(dir.string());
+  return project.CDCats().XmlText(waybook::XmlWriteMode::Merged) +
+         project.CDMarks().XmlText(waybook::XmlWriteMode::Merged);
+}
+
+int run(const Options& o) {
+  fs::path dir = o.dir;
+  if (dir.empty()) {
+    std::string pattern = (fs::temp_directory_path() / "waybook-bench-binary-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+    dir = pattern;
+  }
+  const fs::path xmlDir = dir / "xml", binDir = dir / "binary";
+
+  waybook::generator::GeneratorOptions gen;
+  gen.marks = o.marks;
+  const double generateSeconds = secondsOf([&] {
+    const auto project = waybook::generator::GenerateProject(gen);
+    waybook::generator::WriteProjectTables(xmlDir, project);
+    fs::create_directories(binDir);
+    waybook::WriteFileAtomically(binDir / waybook::kCategoriesFile,
+                                 waybook::bench::WriteBinaryDatapacket(project.categories));
+    waybook::WriteFileAtomically(binDir / waybook::kMarksFile,
+                                 waybook::bench::WriteBinaryDatapacket(project.marks));
+  });
+  const auto xmlBytes = fs::file_size(xmlDir / waybook::kMarksFile);
+  const auto binBytes = fs::file_size(binDir / waybook::kMarksFile);
+  std::printf("%ld marks, generated and written in %.2f s\n", o.marks, generateSeconds);
+  std::printf("marks.sml: XML %ju bytes, binary %ju bytes\n", xmlBytes, binBytes);
+
+  const bool same = savedText(xmlDir) == savedText(binDir);
+  std::printf("both forms open to the same saved text: %s\n", same ? "yes" : "NO");
+  if (!same) return 1;
+
+  struct Figures {
+    double open = 1e300, file = 1e300, read = 1e300, table = 1e300;
+  } xml, bin;
+  for (long r = 0; r < o.runs; ++r) {
+    for (const bool binary : {false, true}) {
+      Figures& f = binary ? bin : xml;
+      const fs::path& from = binary ? binDir : xmlDir;
+      {
+        waybook::MarksProject project;
+        f.open = std::min(f.open, secondsOf([&] { project.OpenProject(from.string()); }));
+      }
+      waybook::DataTable cats("CDCats"), marks("CDMarks");
+      waybook::ConfigureCategoriesTable(cats);
+      waybook::ConfigureMarksTable(marks, cats);
+      cats.LoadFromFile(from / waybook::kCategoriesFile);
+      std::string bytes;
+      waybook::Datapacket packet;
+      f.file = std::min(
+          f.file, secondsOf([&] { bytes = waybook::ReadFileBytes(from / waybook::kMarksFile); }));
+      f.read = std::min(f.read, secondsOf([&] { packet = waybook::ReadDatapacket(bytes); }));
+      f.table = std::min(f.table, secondsOf([&] { marks.Open(std::move(packet)); }));
+    }
+  }
+  const auto line = [](const char* what, double x, double b) {
+    std::printf("%-6s XML %7.3f s   binary %7.3f s   ratio %.3f\n", what, x, b, b / x);
+  };
+  line("open", xml.open, bin.open);
+  line("file", xml.file, bin.file);
+  line("read", xml.read, bin.read);
+  line("table", xml.table, bin.table);
+  const bool met = bin.open <= 0.5 * xml.open;
+  std::printf("target open(binary) <= 0.5 x open(XML): %s\n", met ? "met" : "MISSED");
+
+  if (!o.keep && o.dir.empty()) fs::remove_all(dir);
+  return met ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(parseOptions(argc, argv));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "waybook-bench-binary: %s\n", e.what());
+    return 2;
+  }
+}

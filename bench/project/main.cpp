@@ -73,11 +73,29 @@ Options parseOptions(int argc, char** argv) {
   return o;
 }
 
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Wall-clock and processor time of one run.
+struct Time {
+  double wall = 0;
+  double cpu = 0;
+};
+
+template <typename Action>
+Time timeOf(Action action) {
+  const auto start = Clock::now();
+  const double cpuStart = cpuSeconds();
+  action();
+  return {std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds() - cpuStart};
+}
+
 template <typename Action>
 double secondsOf(Action action) {
-  const auto start = Clock::now();
-  action();
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  return timeOf(action).wall;
 }
 
 void writeTable(const DataTable& table, const fs::path& file) {
@@ -103,7 +121,11 @@ double peakMegabytes() {
 
 struct Best {
   double seconds = 1e300;
-  void add(double s) { seconds = std::min(seconds, s); }
+  double cpu = 1e300;
+  void add(Time t) {
+    seconds = std::min(seconds, t.wall);
+    cpu = std::min(cpu, t.cpu);
+  }
 };
 
 int run(const Options& options) {
@@ -129,40 +151,46 @@ int run(const Options& options) {
 
   Best write, copy, marksWrite, save, editedSave, reindex, dataAsText, fromText;
   for (int i = 0; i < options.runs; ++i) {
-    write.add(secondsOf([&] {
+    write.add(timeOf([&] {
       writeTable(project.CDCats(), catsFile);
       writeTable(project.CDMarks(), marksFile);
     }));
-    copy.add(secondsOf([&] {
+    copy.add(timeOf([&] {
       fs::copy_file(catsFile, dir / "copy-cats", fs::copy_options::overwrite_existing);
       fs::copy_file(marksFile, dir / "copy-marks", fs::copy_options::overwrite_existing);
     }));
-    marksWrite.add(secondsOf([&] { writeTable(project.CDMarks(), marksFile); }));
-    save.add(secondsOf([&] { project.SaveProject(); }));
+    marksWrite.add(timeOf([&] { writeTable(project.CDMarks(), marksFile); }));
+    save.add(timeOf([&] { project.SaveProject(); }));
     editBoth(project);
-    editedSave.add(secondsOf([&] { project.SaveProject(); }));
-    reindex.add(secondsOf([&] { project.ReindexMarks(); }));
+    editedSave.add(timeOf([&] { project.SaveProject(); }));
+    reindex.add(timeOf([&] { project.ReindexMarks(); }));
     std::string text;
-    dataAsText.add(secondsOf([&] { text = project.CDMarks().DataAsText(); }));
-    fromText.add(secondsOf([&] { project.CDMarks().SetDataFromText(text); }));
+    dataAsText.add(timeOf([&] { text = project.CDMarks().DataAsText(); }));
+    fromText.add(timeOf([&] { project.CDMarks().SetDataFromText(text); }));
     // The table read from text remembers no file; open it again for the next save.
     project.OpenProject(dir.string());
   }
 
   const double reference = write.seconds + copy.seconds;
+  const double cpuReference = write.cpu + copy.cpu;
   std::printf("marks %ld, marks.sml %.1f MB, open %.3f s, peak %.0f MB\n", options.marks,
               double(fs::file_size(marksFile)) / 1e6, openSeconds, peakMegabytes());
-  std::printf("write both %.3f s + copy both %.3f s = reference %.3f s\n", write.seconds,
-              copy.seconds, reference);
-  std::printf("SaveProject unchanged %.3f s = %.2fx reference\n", save.seconds,
-              save.seconds / reference);
-  std::printf("SaveProject one edit per table %.3f s = %.2fx reference   (target <= 1.2)\n",
-              editedSave.seconds, editedSave.seconds / reference);
-  std::printf("write marks alone %.3f s\n", marksWrite.seconds);
-  std::printf("ReindexMarks %.3f s = %.2fx write marks   (target <= 2.5)\n", reindex.seconds,
-              reindex.seconds / marksWrite.seconds);
-  std::printf("  of which at least: DataAsText %.3f s, SetDataFromText %.3f s\n",
-              dataAsText.seconds, fromText.seconds);
+  std::printf("%-34s %9s %7s %9s %7s\n", "best of runs", "wall s", "ratio", "cpu s", "ratio");
+  const auto line = [](const char* name, const Best& b, double wallRef, double cpuRef) {
+    std::printf("%-34s %9.3f %7.2f %9.3f %7.2f\n", name, b.seconds, b.seconds / wallRef, b.cpu,
+                b.cpu / cpuRef);
+  };
+  line("write both (reference part)", write, reference, cpuReference);
+  line("copy both (reference part)", copy, reference, cpuReference);
+  line("SaveProject unchanged", save, reference, cpuReference);
+  line("SaveProject one edit per table", editedSave, reference, cpuReference);
+  line("write marks alone (reference)", marksWrite, marksWrite.seconds, marksWrite.cpu);
+  line("ReindexMarks", reindex, marksWrite.seconds, marksWrite.cpu);
+  line("  DataAsText alone", dataAsText, marksWrite.seconds, marksWrite.cpu);
+  line("  SetDataFromText alone", fromText, marksWrite.seconds, marksWrite.cpu);
+  std::printf(
+      "targets: SaveProject <= 1.2 x (write both + copy both); "
+      "ReindexMarks <= 2.5 x write marks alone\n");
   if (options.dir.empty() && !options.keep) fs::remove_all(dir);
   return 0;
 }

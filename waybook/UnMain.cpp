@@ -59,7 +59,7 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::FormCreate() {
-  setObjectName(QStringLiteral("frmMain"));
+  if (IsMainForm()) setObjectName(QStringLiteral("frmMain"));
   const auto sink = [this](const QString& message) { ReportErrorLater(message); };
   catsModel_.SetErrorSink(sink);
   marksModel_.SetErrorSink(sink);

@@ -201,6 +201,7 @@ TEST_F(MainWindowTest, NewOpensFurtherWindows20PixelsRightAndDown) {
   for (const auto& further : window->FurtherWindows()) {
     EXPECT_TRUE(further->isVisible());
     EXPECT_FALSE(further->IsMainForm());
+    EXPECT_TRUE(further->objectName().isEmpty());
     EXPECT_EQ(further->pos(), QPoint(546, 214));
     EXPECT_EQ(further->windowTitle(), "Edit Marks");
     EXPECT_EQ(further->GrCats().Model().rowCount(), 0);
@@ -292,7 +293,10 @@ TEST_F(MainWindowTest, ClosingTheFirstWindowEndsTheProgramWithoutAskingTheOthers
   TfrmMain& further = *window->FurtherWindows()[0];
   EditCategory(further, "Яры");
   QTimer::singleShot(0, window.get(), [&] { window->close(); });
-  QTimer::singleShot(5000, [] { QCoreApplication::exit(2); });
+  QTimer safety;  // ends a loop that the close failed to end
+  safety.setSingleShot(true);
+  QObject::connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+  safety.start(5000);
   EXPECT_EQ(QApplication::exec(), 0);
   EXPECT_EQ(dialogs_.saveQuestions, 0);
 }

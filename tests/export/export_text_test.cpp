@@ -80,6 +80,9 @@ TEST(ExportTextTest, TemplatesFillPlaceholdersInOrder) {
   std::string out = "head:";
   AppendTemplate(out, "-1,%s,%2.6f,%2.6f,%s,", {"name", 50.25, 30.5, std::string("d")});
   EXPECT_EQ(out, "head:-1,name,50.250000,30.500000,d,");
+  out.clear();
+  AppendTemplate(out, "<%s>", {"100%s %2.6f"});  // values are not read as templates
+  EXPECT_EQ(out, "<100%s %2.6f>");
 
   std::string sink;
   EXPECT_THROW(AppendTemplate(sink, "%s %s", {"one"}), std::logic_error);

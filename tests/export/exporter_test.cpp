@@ -119,6 +119,16 @@ TEST_F(ExporterTest, PassStateAfterAKmlPass) {
   EXPECT_EQ(exporter().ShowExportCount(), "Exported 0 objects");
 }
 
+TEST_F(ExporterTest, KmlIconsAreReferredToByTheirAbsolutePath) {
+  exporter().Context().exeDir = "relative/bin";
+  GoToCategory(Cp("Города"));
+  const std::string kml = Export(TExportFormat::efKml, TExportScope::esCategory, "r.kml");
+  const std::string href =
+      "<href>" + std::filesystem::current_path().string() +
+      "/relative/bin/MarksIcons/\xD0\x9C\xD1\x83\xD0\xB7\xD0\xB5\xD0\xB9.png</href>";
+  EXPECT_NE(kml.find(href), std::string::npos) << kml;
+}
+
 TEST_F(ExporterTest, CategoryAndSelectionScopes) {
   GoToCategory(Cp("Города"));
   const std::string header =

@@ -1,5 +1,7 @@
 #include "export/marks_exporter.h"
 
+#include <system_error>
+
 #include "database/mark_info.h"
 #include "export/export_text.h"
 #include "export/kml_writer.h"
@@ -69,7 +71,14 @@ void MarksExporter::ForEachMarkInScope(TExportScope scope, TMarkWriter writer) {
 
 void MarksExporter::SetKmzMode(bool kmz) {
   FKmzMode = kmz;
-  iconPrefix_ = kmz ? std::string() : KmlIconFolderReference(IconFolder());
+  if (kmz) {
+    iconPrefix_.clear();
+    return;
+  }
+  // A KML document refers to its icons by their absolute paths.
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::absolute(IconFolder(), error);
+  iconPrefix_ = KmlIconFolderReference(error ? IconFolder() : folder);
 }
 
 void MarksExporter::WriteKmlPlacemark() {

@@ -4,14 +4,17 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "database/cp1251.h"
 #include "database/data_table.h"
 #include "database/datapacket_xml.h"
 #include "database/file_io.h"
 #include "database/mark_geometry.h"
 #include "database/marks_tables.h"
+#include "database/name_collation.h"
 #include "mark_icons.h"
 #include "point_records.h"
 #include "project_generator.h"
@@ -165,6 +168,80 @@ TEST(ProjectGenerator, OpensAndHoldsEveryCase) {
   }
   EXPECT_GT(nanEnds, 0);
   EXPECT_GT(nullPicnames, 0);
+}
+
+// The index orders of both tables over generated names (many share their
+// first 16 characters) and over names that differ only in case, length or
+// late characters: categories by name then id, marks of a category by
+// scale1, name, then storage order (which is id order here).
+TEST(ProjectGenerator, TablesPresentInIndexOrder) {
+  GeneratorOptions options;
+  options.marks = 3000;
+  options.seed = 5;
+  options.categories = 4;
+  GeneratedProject project = GenerateProject(options);
+  Datapacket& catsPacket = project.categories;
+  RecordBuilder b(catsPacket.fields.size());
+  std::int64_t nextId = 5;
+  auto addCategory = [&](const char* utf8Name) {
+    b.Reset();
+    b.SetInt(0, nextId++);
+    if (utf8Name) b.SetRaw(1, Utf8ToCp1251(utf8Name));
+    b.SetBool(2, true);
+    catsPacket.rows.push_back({b.Build(), 0});
+  };
+  for (const char* name :
+       {"Родник у Каменки №10", "Родник у Каменки №1", "родник у каменки №1", "Родник у Каменки",
+        "Родник у Каменки №1", "Ёлки", "ёлки", "Елки", "A", "a", "",
+        static_cast<const char*>(nullptr), "Родник у Каменки и Ключей, старый",
+        "Родник у Каменки и Ключей, новый", "Ёлки"}) {
+    addCategory(name);
+  }
+  catsPacket.autoIncValue = nextId;
+
+  DataTable cats("CDCats");
+  DataTable marks("CDMarks");
+  ConfigureCategoriesTable(cats);
+  ConfigureMarksTable(marks, cats);
+  cats.Open(catsPacket);
+  marks.Open(project.marks);
+  const std::size_t catId = cats.Field("id"), catName = cats.Field("name");
+  const std::size_t markId = marks.Field("id"), markName = marks.Field("name"),
+                    scale = marks.Field("scale1");
+
+  struct Key {
+    bool null;
+    std::string name;
+    std::int64_t scale, id;
+  };
+  auto before = [](const Key& x, const Key& y) {
+    if (x.null != y.null) return x.null;
+    if (x.scale != y.scale) return x.scale < y.scale;
+    const int c = CompareNames(x.name, y.name);
+    return c != 0 ? c < 0 : x.id < y.id;
+  };
+  std::optional<Key> previousCategory;
+  int categories = 0, presentedMarks = 0;
+  for (cats.First(); !cats.Eof(); cats.Next(), ++categories) {
+    const Key category{cats.IsNull(catName), cats.AsString(catName), 0, cats.AsInteger(catId)};
+    if (previousCategory) {
+      EXPECT_TRUE(before(*previousCategory, category))
+          << Cp1251ToUtf8(previousCategory->name) << " / " << Cp1251ToUtf8(category.name);
+    }
+    previousCategory = category;
+    std::optional<Key> previousMark;
+    for (marks.First(); !marks.Eof(); marks.Next(), ++presentedMarks) {
+      const Key mark{false, marks.AsString(markName), marks.AsInteger(scale),
+                     marks.AsInteger(markId)};
+      if (previousMark) {
+        EXPECT_TRUE(before(*previousMark, mark))
+            << Cp1251ToUtf8(previousMark->name) << " / " << Cp1251ToUtf8(mark.name);
+      }
+      previousMark = mark;
+    }
+  }
+  EXPECT_EQ(categories, 19);
+  EXPECT_EQ(presentedMarks, 3000);
 }
 
 TEST(ProjectGenerator, TextsAreWindows1251AndNeedEscaping) {

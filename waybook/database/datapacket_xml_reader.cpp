@@ -77,7 +77,9 @@ class XmlPacketReader {
 
  private:
   void readMetadata() {
-    if (scanner_.SelfClosing()) return;
+    if (scanner_.SelfClosing()) {
+      throw ReadFailure{kNoMetaData, scanner_.Offset(), "no field definitions"};
+    }
     bool haveFields = false;
     for (;;) {
       const Token t = scanner_.Next();

@@ -14,8 +14,11 @@
 //   read    those bytes read as a packet (ReadDatapacket)
 //   table   the packet taken by the configured marks table (DataTable::Open:
 //           fields checked, index built), the same work for both forms
-// Target: open(binary) <= 0.5 x open(XML).
+// Every figure is given as wall time and as this process's CPU time (user +
+// system), which other jobs on a busy machine disturb far less.
+// Target: open(binary) <= 0.5 x open(XML), wall time.
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <charconv>
@@ -73,11 +76,33 @@ Options parseOptions(int argc, char** argv) {
   return o;
 }
 
+double cpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Wall and CPU seconds; the best of several runs keeps each minimum.
+struct Time {
+  double wall = 1e300;
+  double cpu = 1e300;
+  void Keep(const Time& t) {
+    wall = std::min(wall, t.wall);
+    cpu = std::min(cpu, t.cpu);
+  }
+};
+
+template <typename Action>
+Time timeOf(Action action) {
+  const auto start = Clock::now();
+  const double cpuStart = cpuSeconds();
+  action();
+  return {std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds() - cpuStart};
+}
+
 template <typename Action>
 double secondsOf(Action action) {
-  const auto start = Clock::now();
-  action();
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  return timeOf(action).wall;
 }
 
 // Both tables' saved text once the project in `dir` is opened.
@@ -118,7 +143,7 @@ int run(const Options& o) {
   if (!same) return 1;
 
   struct Figures {
-    double open = 1e300, file = 1e300, read = 1e300, table = 1e300;
+    Time open, file, read, table;
   } xml, bin;
   for (long r = 0; r < o.runs; ++r) {
     for (const bool binary : {false, true}) {
@@ -126,7 +151,7 @@ int run(const Options& o) {
       const fs::path& from = binary ? binDir : xmlDir;
       {
         waybook::MarksProject project;
-        f.open = std::min(f.open, secondsOf([&] { project.OpenProject(from.string()); }));
+        f.open.Keep(timeOf([&] { project.OpenProject(from.string()); }));
       }
       waybook::DataTable cats("CDCats"), marks("CDMarks");
       waybook::ConfigureCategoriesTable(cats);
@@ -134,21 +159,22 @@ int run(const Options& o) {
       cats.LoadFromFile(from / waybook::kCategoriesFile);
       std::string bytes;
       waybook::Datapacket packet;
-      f.file = std::min(
-          f.file, secondsOf([&] { bytes = waybook::ReadFileBytes(from / waybook::kMarksFile); }));
-      f.read = std::min(f.read, secondsOf([&] { packet = waybook::ReadDatapacket(bytes); }));
-      f.table = std::min(f.table, secondsOf([&] { marks.Open(std::move(packet)); }));
+      f.file.Keep(timeOf([&] { bytes = waybook::ReadFileBytes(from / waybook::kMarksFile); }));
+      f.read.Keep(timeOf([&] { packet = waybook::ReadDatapacket(bytes); }));
+      f.table.Keep(timeOf([&] { marks.Open(std::move(packet)); }));
     }
   }
-  const auto line = [](const char* what, double x, double b) {
-    std::printf("%-6s XML %7.3f s   binary %7.3f s   ratio %.3f\n", what, x, b, b / x);
+  std::printf("%-6s %21s   %21s\n", "", "wall (XML, binary, ratio)", "CPU (XML, binary, ratio)");
+  const auto line = [](const char* what, const Time& x, const Time& b) {
+    std::printf("%-6s %6.3f s %6.3f s %5.3f   %6.3f s %6.3f s %5.3f\n", what, x.wall, b.wall,
+                b.wall / x.wall, x.cpu, b.cpu, b.cpu / x.cpu);
   };
   line("open", xml.open, bin.open);
   line("file", xml.file, bin.file);
   line("read", xml.read, bin.read);
   line("table", xml.table, bin.table);
-  const bool met = bin.open <= 0.5 * xml.open;
-  std::printf("target open(binary) <= 0.5 x open(XML): %s\n", met ? "met" : "MISSED");
+  const bool met = bin.open.wall <= 0.5 * xml.open.wall;
+  std::printf("target open(binary) <= 0.5 x open(XML), wall: %s\n", met ? "met" : "MISSED");
 
   if (!o.keep && o.dir.empty()) fs::remove_all(dir);
   return met ? 0 : 1;

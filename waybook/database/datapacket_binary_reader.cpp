@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "database/datapacket_binary.h"
+#include "database/datapacket_binary_layout.h"
 #include "database/datapacket_binary_values.h"
 #include "database/error.h"
 #include "database/mark_geometry.h"
@@ -19,6 +20,8 @@
 
 namespace waybook {
 namespace {
+
+using namespace binary_layout;
 
 // Raised inside the reader; turned into an Error with the engine's message.
 struct ReadFailure {
@@ -32,56 +35,6 @@ constexpr std::uint32_t kFlagMetadata = 0x0001;
 constexpr std::uint32_t kFlagDataOffset = 0x0002;
 constexpr std::uint32_t kFlagXmlBody = 0x8000;
 constexpr unsigned kMaxVersion = 3;
-
-enum TypeCode : unsigned {
-  kInt = 1,
-  kUInt = 2,
-  kBool = 3,
-  kFloat = 4,
-  kBcd = 5,
-  kDate = 6,
-  kTime = 7,
-  kTimestamp = 8,
-  kZString = 9,
-  kUnicode = 10,
-  kBytes = 11,
-  kAdt = 12,
-  kArray = 13,
-  kEmbeddedTable = 14,
-  kRef = 15,
-  kFmtBcd = 18,
-  kSingle = 27,
-};
-
-enum AttributeBits : std::uint16_t {
-  kAttrHidden = 0x0001,
-  kAttrReadOnly = 0x0002,
-  kAttrRequired = 0x0004,
-  kAttrLinkField = 0x0008,
-};
-
-// The u32 type word of a field or property.
-struct TypeWord {
-  std::uint32_t raw = 0;
-
-  unsigned Size() const { return raw & 0xFFFF; }
-  unsigned Code() const { return (raw >> 16) & 0x3F; }
-  bool Varying() const { return (raw & 0x00400000) != 0; }
-  bool IsArray() const { return (raw & 0x00800000) != 0; }
-  bool Composite() const { return (raw & 0x05000000) != 0; }  // pseudo field or embedded table
-};
-
-std::string hex32(std::uint32_t v) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string s = "0x";
-  for (int shift = 28; shift >= 0; shift -= 4) s += kDigits[(v >> shift) & 0xF];
-  return s;
-}
-
-std::string_view stripTrailingNuls(std::string_view s) {
-  while (!s.empty() && s.back() == '\0') s.remove_suffix(1);
-  return s;
-}
 
 // Thrown by ByteCursor when the packet ends before a read; the reader adds
 // what it was reading.
@@ -126,226 +79,6 @@ ReadFailure truncatedInside(const Truncated& t, const std::string& what) {
   return ReadFailure{kMismatchInDatapacket, t.at,
                      "the packet ends inside " + what + " (" + std::to_string(t.needed) +
                          " bytes needed, " + std::to_string(t.left) + " left)"};
-}
-
-std::int64_t signExtend(std::uint64_t v, std::size_t bytes) {
-  if (bytes >= 8) return static_cast<std::int64_t>(v);
-  const unsigned bits = unsigned(bytes * 8);
-  const std::uint64_t sign = std::uint64_t{1} << (bits - 1);
-  return static_cast<std::int64_t>((v ^ sign) - sign);
-}
-
-bool isIntegerSize(unsigned size) { return size == 1 || size == 2 || size == 4 || size == 8; }
-
-double readDouble(std::string_view bytes) {
-  double v;
-  std::memcpy(&v, bytes.data(), sizeof v);
-  return v;
-}
-
-// One property of a field or of the table, its value undecoded.
-struct Property {
-  std::string_view name;
-  TypeWord type;
-  std::string_view value;  // fixed: the value; varying: the bytes after the length; array: elements
-  std::uint32_t count = 1;
-  std::size_t offset = 0;
-};
-
-// A fixed integer property's value.
-std::optional<std::int64_t> propertyInteger(const Property& p) {
-  const unsigned code = p.type.Code();
-  if ((code != kInt && code != kUInt) || p.type.IsArray() || p.type.Varying() ||
-      !isIntegerSize(p.type.Size())) {
-    return std::nullopt;
-  }
-  std::uint64_t v = 0;
-  for (std::size_t i = p.value.size(); i-- > 0;) {
-    v = v << 8 | static_cast<unsigned char>(p.value[i]);
-  }
-  if (code == kInt) return signExtend(v, p.value.size());
-  if (v > std::uint64_t(INT64_MAX)) return std::nullopt;
-  return static_cast<std::int64_t>(v);
-}
-
-// The elements of an integer array property, or nothing for any other type.
-std::optional<std::vector<std::int64_t>> propertyIntegers(const Property& p) {
-  const unsigned code = p.type.Code();
-  const unsigned size = p.type.Size();
-  if (!p.type.IsArray() || (code != kInt && code != kUInt) || !isIntegerSize(size)) {
-    return std::nullopt;
-  }
-  std::vector<std::int64_t> values;
-  values.reserve(p.count);
-  for (std::size_t i = 0; i < p.count; ++i) {
-    const Property element{p.name, TypeWord{p.type.raw & ~0x00800000u},
-                           p.value.substr(i * size, size), 1, p.offset};
-    const auto v = propertyInteger(element);
-    if (!v) return std::nullopt;
-    values.push_back(*v);
-  }
-  return values;
-}
-
-// The text the XML form holds for a property, or nothing when it has none.
-std::optional<std::string> propertyText(const Property& p) {
-  const unsigned code = p.type.Code();
-  if (p.type.IsArray()) {
-    const auto values = propertyIntegers(p);
-    if (!values) return std::nullopt;
-    std::string text;
-    for (std::size_t i = 0; i < values->size(); ++i) {
-      if (i > 0) text += ' ';
-      AppendInteger(text, (*values)[i]);
-    }
-    return text;
-  }
-  if (code == kZString) return std::string(stripTrailingNuls(p.value));
-  if (code == kUnicode) {
-    std::string text;
-    if (!AppendUtf16AsCp1251(text, p.value)) return std::nullopt;
-    return std::string(stripTrailingNuls(text));
-  }
-  if (p.type.Varying()) return std::nullopt;
-  if (code == kInt || code == kUInt) {
-    const auto v = propertyInteger(p);
-    if (!v) return std::nullopt;
-    return std::to_string(*v);
-  }
-  if (code == kBool) {
-    return p.value.find_first_not_of('\0') != std::string_view::npos ? "TRUE" : "FALSE";
-  }
-  if (code == kFloat && p.type.Size() == 8) return FormatFloat(readDouble(p.value));
-  return std::nullopt;
-}
-
-// How a column's values are stored in a row.
-enum class Decode : std::uint8_t {
-  Int,
-  UInt,
-  Bool,
-  Float8,
-  Float10,
-  Single,
-  Date,
-  Time,
-  Timestamp,
-  Bcd,
-  String,
-  Unicode,
-  Bytes,
-  Blob,
-};
-
-struct Column {
-  Decode decode = Decode::Int;
-  unsigned size = 0;  // fixed size, or the width of the length prefix when varying
-  bool varying = false;
-};
-
-// The XML form's type name and the row layout of a field's type word, or
-// nothing when this reader does not know the type.
-std::optional<std::pair<const char*, Column>> columnOf(TypeWord t) {
-  const unsigned size = t.Size();
-  const bool varying = t.Varying();
-  const bool prefix = size == 1 || size == 2 || size == 4;
-  const auto fixed = [&](const char* name, Decode d) {
-    return std::optional(std::pair(name, Column{d, size, false}));
-  };
-  if (t.IsArray()) return std::nullopt;
-  switch (t.Code()) {
-    case kInt:
-    case kUInt: {
-      if (varying || !isIntegerSize(size)) return std::nullopt;
-      static constexpr const char* kSigned[] = {"i1", "i2", "i4", "i8"};
-      static constexpr const char* kUnsigned[] = {"ui1", "ui2", "ui4", "ui8"};
-      const std::size_t i = size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : 3;
-      return t.Code() == kInt ? fixed(kSigned[i], Decode::Int) : fixed(kUnsigned[i], Decode::UInt);
-    }
-    case kBool:
-      if (varying || (size != 1 && size != 2 && size != 4)) return std::nullopt;
-      return fixed("boolean", Decode::Bool);
-    case kFloat:
-      if (varying) return std::nullopt;
-      if (size == 8) return fixed("r8", Decode::Float8);
-      if (size == 10) return fixed("r10", Decode::Float10);
-      return std::nullopt;
-    case kSingle:
-      if (varying) return std::nullopt;
-      if (size == 4) return fixed("r4", Decode::Single);
-      if (size == 8) return fixed("r4", Decode::Float8);
-      return std::nullopt;
-    case kBcd:
-    case kFmtBcd:
-      if (varying) return std::nullopt;
-      return std::pair(t.Code() == kBcd ? "fixed" : "fixedFMT",
-                       Column{Decode::Bcd, unsigned(kBcdValueSize), false});
-    case kDate:
-      if (varying || size != 4) return std::nullopt;
-      return fixed("date", Decode::Date);
-    case kTime:
-      if (varying || size != 4) return std::nullopt;
-      return fixed("time", Decode::Time);
-    case kTimestamp:
-      if (varying || size != 8) return std::nullopt;
-      return fixed("dateTime", Decode::Timestamp);
-    case kZString:
-      if (varying ? !prefix : size == 0) return std::nullopt;
-      return std::pair("string", Column{Decode::String, size, varying});
-    case kUnicode:
-      if (varying ? !prefix : size == 0) return std::nullopt;
-      return std::pair("string.uni", Column{Decode::Unicode, size, varying});
-    case kBytes:
-      if (varying && size == 4) return std::pair("bin.hex", Column{Decode::Blob, 4, true});
-      if (varying ? !prefix : size == 0) return std::nullopt;
-      return std::pair("bin.hex", Column{Decode::Bytes, size, varying});
-    default:
-      return std::nullopt;
-  }
-}
-
-const char* compositeName(TypeWord t) {
-  switch (t.Code()) {
-    case kAdt:
-      return "an ADT (object) field";
-    case kArray:
-      return "an array field";
-    case kEmbeddedTable:
-      return "a nested table";
-    case kRef:
-      return "a reference field";
-    default:
-      return "a composite field";
-  }
-}
-
-// Characters that would end or break an attribute name in the XML form.
-bool breaksXmlName(char c) {
-  return static_cast<unsigned char>(c) <= ' ' ||
-         std::string_view("/=<>\"'&").find(c) != std::string_view::npos;
-}
-
-bool isXmlName(std::string_view name) {
-  return !name.empty() && std::none_of(name.begin(), name.end(), breaksXmlName);
-}
-
-std::string lowerAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  }
-  return s;
-}
-
-// The ROW attribute name of a field: the characters the engine replaces
-// (blank ( ) # * ! $ % ?) and those that would break the XML form become '_'.
-std::string attrNameOf(std::string_view name) {
-  std::string s(name);
-  for (char& c : s) {
-    if (breaksXmlName(c) || std::string_view("()#*!$%?").find(c) != std::string_view::npos) {
-      c = '_';
-    }
-  }
-  return s;
 }
 
 class BinaryPacketReader {
@@ -464,14 +197,14 @@ class BinaryPacketReader {
     for (unsigned k = 0; k < propertyCount; ++k) {
       const Property p = readProperty(owner);
       if (p.name == "WIDTH" || p.name == "DECIMALS") {
-        const auto v = propertyInteger(p);
+        const auto v = PropertyInteger(p);
         if (!v || *v < 0) fail(p.offset, owner + ": " + std::string(p.name) + " is no number");
         (p.name == "WIDTH" ? width : decimals) = std::to_string(*v);
       } else if (p.name == "SUBTYPE" || p.name == "FIELDNAME") {
         if (p.type.Code() != kZString || p.type.IsArray()) {
           fail(p.offset, owner + ": " + std::string(p.name) + " is no text");
         }
-        std::string text(stripTrailingNuls(p.value));
+        std::string text(StripTrailingNuls(p.value));
         if (p.name == "SUBTYPE") {
           subType = std::move(text);
         } else if (!text.empty()) {
@@ -484,20 +217,20 @@ class BinaryPacketReader {
 
     if (type.Composite() || type.Code() == kAdt || type.Code() == kArray ||
         type.Code() == kEmbeddedTable || type.Code() == kRef) {
-      fail(at, owner + " is " + compositeName(type) + ", which this program cannot read");
+      fail(at, owner + " is " + CompositeName(type) + ", which this program cannot read");
     }
-    const auto column = columnOf(type);
+    const auto column = ColumnOf(type);
     if (!column) {
       fail(at,
-           owner + " has the type word " + hex32(type.raw) + ", which this program cannot read");
+           owner + " has the type word " + Hex32(type.raw) + ", which this program cannot read");
     }
 
     FieldDef def;
     auto& attrs = def.xmlAttributes;
-    const std::string attrName = attrNameOf(name);
+    const std::string attrName = AttrNameOf(name);
     // Field names are matched without regard to case, and in the XML form
     // values are found by attribute name: two fields must differ in both.
-    if (!attrNames_.insert(lowerAscii(attrName)).second) {
+    if (!attrNames_.insert(LowerAscii(attrName)).second) {
       fail(at, owner + " has the same name as an earlier field");
     }
     if (attrName != name) attrs.emplace_back("fieldname", name);
@@ -529,15 +262,15 @@ class BinaryPacketReader {
     for (unsigned k = 0; k < count; ++k) {
       const Property p = readProperty("the table");
       if (p.name == "AUTOINCVALUE") {
-        const auto v = propertyInteger(p);
+        const auto v = PropertyInteger(p);
         if (!v) fail(p.offset, "AUTOINCVALUE is no number");
         packet_.autoIncValue = *v;
       } else if (p.name == "CHANGE_LOG") {
-        auto values = propertyIntegers(p);
+        auto values = PropertyIntegers(p);
         if (!values) fail(p.offset, "CHANGE_LOG is no list of numbers");
         changeLog_ = std::move(*values);
         changeLogOffset_ = p.offset;
-      } else if (auto text = propertyText(p); text && isXmlName(p.name)) {
+      } else if (auto text = PropertyText(p); text && IsXmlName(p.name)) {
         packet_.params.push_back({std::string(p.name), std::move(*text)});
       }
       // A property without a text form (raw bytes...) or whose name is no
@@ -600,7 +333,7 @@ class BinaryPacketReader {
     const std::size_t at = in_.Pos();
     switch (c.decode) {
       case Decode::Int:
-        builder_.SetInt(f, signExtend(in_.Unsigned(c.size), c.size));
+        builder_.SetInt(f, SignExtend(in_.Unsigned(c.size), c.size));
         break;
       case Decode::UInt: {
         const std::uint64_t v = in_.Unsigned(c.size);
@@ -612,7 +345,7 @@ class BinaryPacketReader {
         builder_.SetBool(f, in_.Unsigned(c.size) != 0);
         break;
       case Decode::Float8:
-        builder_.SetFloat(f, readDouble(in_.Take(8)));
+        builder_.SetFloat(f, ReadDouble(in_.Take(8)));
         break;
       case Decode::Float10: {
         const std::string_view b = in_.Take(10);
@@ -627,21 +360,21 @@ class BinaryPacketReader {
         break;
       }
       case Decode::Date: {
-        const auto day = signExtend(in_.Unsigned(4), 4);
+        const auto day = SignExtend(in_.Unsigned(4), 4);
         if (!AppendDateText(builder_.RawBuffer(f), day)) {
           badValue(at, f, r, "(day " + std::to_string(day) + ") is no date");
         }
         break;
       }
       case Decode::Time: {
-        const auto ms = signExtend(in_.Unsigned(4), 4);
+        const auto ms = SignExtend(in_.Unsigned(4), 4);
         if (!AppendTimeText(builder_.RawBuffer(f), ms)) {
           badValue(at, f, r, "(" + std::to_string(ms) + " ms) is no time of day");
         }
         break;
       }
       case Decode::Timestamp:
-        if (!AppendTimestampText(builder_.RawBuffer(f), readDouble(in_.Take(8)))) {
+        if (!AppendTimestampText(builder_.RawBuffer(f), ReadDouble(in_.Take(8)))) {
           badValue(at, f, r, "is no date and time");
         }
         break;
@@ -652,7 +385,7 @@ class BinaryPacketReader {
         break;
       }
       case Decode::String:
-        builder_.SetRaw(f, stripTrailingNuls(take(c)));
+        builder_.SetRaw(f, StripTrailingNuls(take(c)));
         break;
       case Decode::Unicode: {
         const std::string_view s = take(c);

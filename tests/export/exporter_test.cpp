@@ -190,6 +190,22 @@ TEST_F(ExporterTest, AScopeWithoutObjectsGivesTheFrameAlone) {
             std::string::npos);
 }
 
+TEST(ExporterNoVisibleCategoryTest, VisibleScopeWritesNoObjects) {
+  test::TempDir dir;
+  std::vector<test::FixtureCategory> cats = test::StandardCategories();
+  for (auto& cat : cats) cat.visible = false;
+  test::WriteProject(dir.Path(), cats, test::StandardMarks());
+  test::OpenProject project(dir.Path(), dir.Path());
+  const auto file = dir.Path() / "none.wpt";
+  project.exporter.ExportWpt(TExportScope::esVisible, file.string());
+  EXPECT_EQ(test::ReadFile(file),
+            "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nwww.example.com\r\n");
+  EXPECT_EQ(project.exporter.ShowExportCount(), "Exported 0 objects");
+  project.exporter.ExportKmz(TExportScope::esVisible, (dir.Path() / "none.kmz").string());
+  EXPECT_EQ(project.exporter.ExportCount(), 0);
+  EXPECT_TRUE(project.exporter.UsedIcons().empty());
+}
+
 TEST_F(ExporterTest, TheDialogIsAskedOnlyForAnEmptyName) {
   std::vector<TExportFormat> asked;
   std::string answer;

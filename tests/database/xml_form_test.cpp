@@ -176,6 +176,18 @@ TEST(XmlForm, PendingChangesSurviveTheTextForm) {
   EXPECT_EQ(marks2.DataAsText(), text);
   EXPECT_EQ(marks2.XmlText(XmlWriteMode::Merged), marks.XmlText(XmlWriteMode::Merged));
 
+  // A description cleared by an edit stays cleared through the text form.
+  marks.First();
+  marks.Edit();
+  marks.SetAsString(marks.Field("descr"), "old text");
+  marks.Post();
+  marks.Edit();
+  marks.SetNull(marks.Field("descr"));
+  marks.Post();
+  marks2.SetDataFromText(marks.DataAsText());
+  ASSERT_TRUE(marks2.GotoBookmark(marks.GetBookmark()));
+  EXPECT_EQ(marks2.AsString(marks2.Field("descr")), "");
+
   const std::string saved = marks.XmlText(XmlWriteMode::Merged);
   EXPECT_EQ(saved.find("RowState"), std::string::npos);
   EXPECT_EQ(saved.find("CHANGE_LOG"), std::string::npos);

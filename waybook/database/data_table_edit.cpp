@@ -148,6 +148,15 @@ void DataTable::Post() {
   checkEditing();
   std::uint32_t row;
   if (state_ == TableState::Edit) {
+    // In the text form a modified row without a bin.hex value takes the value
+    // of its previous version, so a value cleared by this edit is kept as
+    // empty bytes rather than null: it must not come back from the old one.
+    const Record& before = packet_.rows[editRow_].record;
+    for (std::size_t f = 0; f < packet_.fields.size(); ++f) {
+      if (packet_.fields[f].fieldType == "bin.hex" && edit_.IsNull(f) && !before.IsNull(f)) {
+        edit_.SetRaw(f, {});
+      }
+    }
     Record updated = edit_.Build();
     PacketRow& old = packet_.rows[editRow_];
     if (updated == old.record) {

@@ -150,26 +150,48 @@ void AppendBase64(std::string& out, std::string_view bytes) {
 }
 
 bool DecodeBase64(std::string_view text, std::string& out) {
-  out.reserve(out.size() + text.size() / 4 * 3);
+  const std::size_t start = out.size();
+  out.resize(start + text.size() / 4 * 3 + 3);
+  auto* o = reinterpret_cast<unsigned char*>(out.data() + start);
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  // Whole groups of four alphabet characters, the common case.
+  while (i + 4 <= n) {
+    const int a = kDecode[in[i]], b = kDecode[in[i + 1]], c = kDecode[in[i + 2]],
+              d = kDecode[in[i + 3]];
+    if ((a | b | c | d) < 0) break;
+    const unsigned v = (unsigned(a) << 18) | (unsigned(b) << 12) | (unsigned(c) << 6) | unsigned(d);
+    o[0] = static_cast<unsigned char>(v >> 16);
+    o[1] = static_cast<unsigned char>(v >> 8);
+    o[2] = static_cast<unsigned char>(v);
+    o += 3;
+    i += 4;
+  }
+  // The rest: white space, padding and a last short group.
   unsigned acc = 0;
   int bits = 0;
   std::size_t padding = 0;
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == ' ' || c == '\r' || c == '\n' || c == '\t') continue;
-    if (c == '=') {
+  for (; i < n; ++i) {
+    const unsigned char ch = in[i];
+    if (ch == ' ' || ch == '\r' || ch == '\n' || ch == '\t') continue;
+    if (ch == '=') {
       ++padding;
       continue;
     }
-    const int d = kDecode[c];
-    if (d < 0 || padding > 0) return false;
+    const int d = kDecode[ch];
+    if (d < 0 || padding > 0) {
+      out.resize(start);
+      return false;
+    }
     acc = (acc << 6) | unsigned(d);
     bits += 6;
     if (bits >= 8) {
       bits -= 8;
-      out += char((acc >> bits) & 0xFF);
+      *o++ = static_cast<unsigned char>((acc >> bits) & 0xFF);
     }
   }
+  out.resize(std::size_t(reinterpret_cast<char*>(o) - out.data()));
   // 6 bits left over cannot come from whole bytes; more than two "=" neither.
   return bits != 6 && padding <= 2;
 }

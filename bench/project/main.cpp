@@ -5,13 +5,15 @@
 //
 // References, measured the same way in the same process:
 //   write   both tables' saved text built and written as one replacing
-//           write each (XmlText, then WriteFileAtomically)
+//           write each (XmlText, then WriteFileAtomically); for the save with
+//           edits, with the same edits pending
 //   copy    both table files copied to a second name (std::filesystem::copy_file)
 //   marks   the marks table alone written as in `write`
 // Targets: save <= 1.2 x (write + copy); reindex <= 2.5 x marks.
 // Every figure is the best of --runs runs.
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -85,8 +87,11 @@ struct Time {
   double cpu = 0;
 };
 
+// Every operation starts with no dirty pages waiting to be written, so that
+// none pays for the writes of the one before.
 template <typename Action>
 Time timeOf(Action action) {
+  sync();
   const auto start = Clock::now();
   const double cpuStart = cpuSeconds();
   action();
@@ -149,8 +154,13 @@ int run(const Options& options) {
   MarksProject project;
   const double openSeconds = secondsOf([&] { project.OpenProject(dir.string()); });
 
-  Best write, copy, marksWrite, save, editedSave, reindex, dataAsText, fromText;
+  Best write, copy, marksWrite, save, editedWrite, editedSave, reindex, dataAsText, fromText;
   for (int i = 0; i < options.runs; ++i) {
+    // Each run starts from the project as opened; the first text built after
+    // an open is slower (memory the open left behind), so one is built untimed.
+    if (i > 0) project.OpenProject(dir.string());
+    project.CDMarks().XmlText(waybook::XmlWriteMode::Merged);
+    marksWrite.add(timeOf([&] { writeTable(project.CDMarks(), marksFile); }));
     write.add(timeOf([&] {
       writeTable(project.CDCats(), catsFile);
       writeTable(project.CDMarks(), marksFile);
@@ -159,16 +169,17 @@ int run(const Options& options) {
       fs::copy_file(catsFile, dir / "copy-cats", fs::copy_options::overwrite_existing);
       fs::copy_file(marksFile, dir / "copy-marks", fs::copy_options::overwrite_existing);
     }));
-    marksWrite.add(timeOf([&] { writeTable(project.CDMarks(), marksFile); }));
     save.add(timeOf([&] { project.SaveProject(); }));
     editBoth(project);
+    editedWrite.add(timeOf([&] {
+      writeTable(project.CDCats(), catsFile);
+      writeTable(project.CDMarks(), marksFile);
+    }));
     editedSave.add(timeOf([&] { project.SaveProject(); }));
     reindex.add(timeOf([&] { project.ReindexMarks(); }));
     std::string text;
     dataAsText.add(timeOf([&] { text = project.CDMarks().DataAsText(); }));
     fromText.add(timeOf([&] { project.CDMarks().SetDataFromText(text); }));
-    // The table read from text remembers no file; open it again for the next save.
-    project.OpenProject(dir.string());
   }
 
   const double reference = write.seconds + copy.seconds;
@@ -183,7 +194,10 @@ int run(const Options& options) {
   line("write both (reference part)", write, reference, cpuReference);
   line("copy both (reference part)", copy, reference, cpuReference);
   line("SaveProject unchanged", save, reference, cpuReference);
-  line("SaveProject one edit per table", editedSave, reference, cpuReference);
+  const double editedReference = editedWrite.seconds + copy.seconds;
+  const double editedCpuReference = editedWrite.cpu + copy.cpu;
+  line("write both, one edit per table", editedWrite, editedReference, editedCpuReference);
+  line("SaveProject one edit per table", editedSave, editedReference, editedCpuReference);
   line("write marks alone (reference)", marksWrite, marksWrite.seconds, marksWrite.cpu);
   line("ReindexMarks", reindex, marksWrite.seconds, marksWrite.cpu);
   line("  DataAsText alone", dataAsText, marksWrite.seconds, marksWrite.cpu);

@@ -5,23 +5,9 @@
 #include "database/datapacket_io.h"
 #include "database/error.h"
 #include "database/file_io.h"
+#include "database/value_text.h"
 
 namespace waybook {
-namespace {
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x + 32);
-    if (y >= 'A' && y <= 'Z') y = char(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 ListenerHandle& ListenerHandle::operator=(ListenerHandle&& other) noexcept {
   if (this != &other) {
     Reset();
@@ -244,7 +230,7 @@ void DataTable::MergeChangeLog() {
 
 long DataTable::FindField(std::string_view name) const {
   for (std::size_t f = 0; f < packet_.fields.size(); ++f) {
-    if (equalsNoCase(packet_.fields[f].name, name)) return long(f);
+    if (EqualsIgnoringAsciiCase(packet_.fields[f].name, name)) return long(f);
   }
   return -1;
 }

@@ -6,16 +6,6 @@
 #include "database/value_text.h"
 
 namespace waybook {
-namespace {
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
-         });
-}
-
-}  // namespace
-
 bool DataTable::IsNull(std::size_t field) const {
   if (state_ == TableState::Edit || state_ == TableState::Insert) return edit_.IsNull(field);
   if (!active_ || IsEmpty()) return true;
@@ -287,9 +277,11 @@ void DataTable::SetAsString(std::size_t field, std::string_view text) {
     case FieldKind::Boolean: {
       if (text.empty()) {
         edit_.SetNull(field);
-      } else if (equalsNoCase(text, "true") || equalsNoCase(text, "t") || text == "1") {
+      } else if (EqualsIgnoringAsciiCase(text, "true") || EqualsIgnoringAsciiCase(text, "t") ||
+                 text == "1") {
         edit_.SetBool(field, true);
-      } else if (equalsNoCase(text, "false") || equalsNoCase(text, "f") || text == "0") {
+      } else if (EqualsIgnoringAsciiCase(text, "false") || EqualsIgnoringAsciiCase(text, "f") ||
+                 text == "0") {
         edit_.SetBool(field, false);
       } else {
         fail("'" + std::string(text) + "' is not a valid boolean value for field '" + def.name +

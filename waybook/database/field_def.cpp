@@ -4,20 +4,10 @@
 #include <limits>
 
 #include "database/error.h"
+#include "database/value_text.h"
 
 namespace waybook {
 namespace {
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x + 32);
-    if (y >= 'A' && y <= 'Z') y = char(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool isIntegerType(std::string_view t) {
   return t == "i1" || t == "i2" || t == "i4" || t == "i8" || t == "ui1" || t == "ui2" ||
@@ -38,21 +28,21 @@ void InterpretFieldDef(FieldDef& def) {
     } else if (key == "fieldtype") {
       def.fieldType = value;
     } else if (key == "readonly") {
-      def.readOnly = equalsNoCase(value, "true");
+      def.readOnly = EqualsIgnoringAsciiCase(value, "true");
     } else if (key == "required") {
-      def.required = equalsNoCase(value, "true");
+      def.required = EqualsIgnoringAsciiCase(value, "true");
     } else if (key == "hidden") {
-      def.hidden = equalsNoCase(value, "true");
+      def.hidden = EqualsIgnoringAsciiCase(value, "true");
     } else if (key == "linkfield") {
-      def.linkField = equalsNoCase(value, "true");
-    } else if (equalsNoCase(key, "WIDTH")) {
+      def.linkField = EqualsIgnoringAsciiCase(value, "true");
+    } else if (EqualsIgnoringAsciiCase(key, "WIDTH")) {
       int width = 0;
       auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), width);
       if (ec != std::errc() || ptr != value.data() + value.size() || width < 0) {
         throw Error(std::string("Invalid WIDTH '") + value + "' of field '" + def.attrName + "'");
       }
       def.width = width;
-    } else if (equalsNoCase(key, "SUBTYPE")) {
+    } else if (EqualsIgnoringAsciiCase(key, "SUBTYPE")) {
       def.subType = value;
     }
   }

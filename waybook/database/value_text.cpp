@@ -196,6 +196,17 @@ bool DecodeBase64(std::string_view text, std::string& out) {
   return bits != 6 && padding <= 2;
 }
 
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x + 32);
+    if (y >= 'A' && y <= 'Z') y = char(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
 bool ParseInteger(std::string_view text, std::int64_t& value) {
   const char* first = text.data();
   const char* last = first + text.size();

@@ -24,6 +24,9 @@ void AppendBase64(std::string& out, std::string_view bytes);
 // Returns false on any other character or a broken length.
 bool DecodeBase64(std::string_view text, std::string& out);
 
+// Equality of two texts with ASCII letters compared without regard to case.
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 // Strict decimal parsing, locale-independent; false on any stray character.
 bool ParseInteger(std::string_view text, std::int64_t& value);
 bool ParseFloat(std::string_view text, double& value);

@@ -13,7 +13,7 @@
 namespace waybook {
 namespace {
 
-using test::TempDir;
+using project_test::TempDir;
 
 std::vector<std::string> iconNames(const MarksProject& project) {
   std::vector<std::string> names;
@@ -32,7 +32,7 @@ TEST(ProjectDirTest, EveryFormOfAPathGivesOneAbsoluteDirWithOneSeparator) {
   TempDir temp;
   std::filesystem::create_directories(temp.path() / "maps");
   const std::string expected = temp.dir() + "maps/";
-  test::CurrentDir inside(temp.path());
+  project_test::CurrentDir inside(temp.path());
   const std::string forms[] = {
       temp.dir() + "maps",
       temp.dir() + "maps/",
@@ -49,7 +49,7 @@ TEST(ProjectDirTest, EveryFormOfAPathGivesOneAbsoluteDirWithOneSeparator) {
 
 TEST(OpenProjectTest, OpensBothTablesAndStandsOnTheFirstCategory) {
   TempDir temp;
-  test::WriteSampleProject(temp.path());
+  project_test::WriteSampleProject(temp.path());
   MarksProject project;
   EXPECT_EQ(project.Caption(), "Edit Marks");
   EXPECT_TRUE(project.ProjectDir().empty());
@@ -69,17 +69,17 @@ TEST(OpenProjectTest, OpensBothTablesAndStandsOnTheFirstCategory) {
 
 TEST(OpenProjectTest, ListsPngIconsInFolderOrderAndFindsThemWithoutRegardToCase) {
   TempDir temp;
-  test::WriteSampleProject(temp.path());
+  project_test::WriteSampleProject(temp.path());
   const auto icons = temp.path() / "MarksIcons";
   std::filesystem::create_directories(icons);
   // Listed as the Windows file system lists them: ASCII letters compared as
   // upper case, so "_" (0x5F) follows the letters and "." precedes them.
-  test::WritePng(icons / "b.png", 2, 3, 0xFF0000FF);
-  test::WritePng(icons / "A.PNG", 4, 4, 0xFF00FF00);
-  test::WritePng(icons / "_c.png", 1, 1, 0xFFFF0000);
-  test::WritePng(icons / ".hidden.Png", 5, 5, 0xFFFFFFFF);
-  test::WriteBytes(icons / "notes.txt", "not an icon");
-  test::WriteBytes(icons / "x.png.bak", "not an icon");
+  project_test::WritePng(icons / "b.png", 2, 3, 0xFF0000FF);
+  project_test::WritePng(icons / "A.PNG", 4, 4, 0xFF00FF00);
+  project_test::WritePng(icons / "_c.png", 1, 1, 0xFFFF0000);
+  project_test::WritePng(icons / ".hidden.Png", 5, 5, 0xFFFFFFFF);
+  project_test::WriteBytes(icons / "notes.txt", "not an icon");
+  project_test::WriteBytes(icons / "x.png.bak", "not an icon");
   std::filesystem::create_directories(icons / "sub");
 
   MarksProject project;
@@ -104,9 +104,10 @@ TEST(OpenProjectTest, ListsPngIconsInFolderOrderAndFindsThemWithoutRegardToCase)
 
 TEST(OpenProjectTest, CyrillicIconNamesAreKeptInTheTablesCodePage) {
   TempDir temp;
-  test::WriteSampleProject(temp.path());
+  project_test::WriteSampleProject(temp.path());
   std::filesystem::create_directories(temp.path() / "MarksIcons");
-  test::WritePng(temp.path() / "MarksIcons" / "\xD0\x94\xD0\xBE\xD0\xBC.png", 1, 1, 0xFF000000);
+  project_test::WritePng(temp.path() / "MarksIcons" / "\xD0\x94\xD0\xBE\xD0\xBC.png", 1, 1,
+                         0xFF000000);
 
   MarksProject project;
   project.OpenProject(temp.path().string());
@@ -119,14 +120,14 @@ TEST(OpenProjectTest, CyrillicIconNamesAreKeptInTheTablesCodePage) {
 
 TEST(OpenProjectTest, ASecondProjectReplacesTheIconsAndTablesOfTheFirst) {
   TempDir first, second;
-  test::WriteSampleProject(first.path());
+  project_test::WriteSampleProject(first.path());
   std::filesystem::create_directories(first.path() / "MarksIcons");
-  test::WritePng(first.path() / "MarksIcons" / "one.png", 1, 1, 0xFF000000);
-  test::WritePng(first.path() / "MarksIcons" / "two.png", 1, 1, 0xFF000000);
-  test::WriteProject(second.path(), test::CategoriesXml({{1, "Only"}}, 2),
-                     test::MarksXml({{1, "Solo", 1}}, 2));
+  project_test::WritePng(first.path() / "MarksIcons" / "one.png", 1, 1, 0xFF000000);
+  project_test::WritePng(first.path() / "MarksIcons" / "two.png", 1, 1, 0xFF000000);
+  project_test::WriteProject(second.path(), project_test::CategoriesXml({{1, "Only"}}, 2),
+                             project_test::MarksXml({{1, "Solo", 1}}, 2));
   std::filesystem::create_directories(second.path() / "MarksIcons");
-  test::WritePng(second.path() / "MarksIcons" / "three.png", 1, 1, 0xFF000000);
+  project_test::WritePng(second.path() / "MarksIcons" / "three.png", 1, 1, 0xFF000000);
 
   MarksProject project;
   project.OpenProject(first.path().string());
@@ -145,12 +146,12 @@ TEST(OpenProjectTest, ASecondProjectReplacesTheIconsAndTablesOfTheFirst) {
 
 TEST(OpenProjectTest, AnIconThatIsNoPngStopsTheOpenBeforeTheTables) {
   TempDir first, second;
-  test::WriteSampleProject(first.path());
-  test::WriteSampleProject(second.path());
+  project_test::WriteSampleProject(first.path());
+  project_test::WriteSampleProject(second.path());
   std::filesystem::create_directories(second.path() / "MarksIcons");
-  test::WritePng(second.path() / "MarksIcons" / "a.png", 1, 1, 0xFF000000);
-  test::WriteBytes(second.path() / "MarksIcons" / "b.png", "GIF89a not a png");
-  test::WritePng(second.path() / "MarksIcons" / "c.png", 1, 1, 0xFF000000);
+  project_test::WritePng(second.path() / "MarksIcons" / "a.png", 1, 1, 0xFF000000);
+  project_test::WriteBytes(second.path() / "MarksIcons" / "b.png", "GIF89a not a png");
+  project_test::WritePng(second.path() / "MarksIcons" / "c.png", 1, 1, 0xFF000000);
 
   MarksProject project;
   project.OpenProject(first.path().string());
@@ -171,7 +172,7 @@ TEST(OpenProjectTest, AnIconThatIsNoPngStopsTheOpenBeforeTheTables) {
 
 TEST(OpenProjectTest, AMissingMarksFileLeavesTheCategoriesOpenAndTheMarksClosed) {
   TempDir temp;
-  test::WriteSampleProject(temp.path());
+  project_test::WriteSampleProject(temp.path());
   std::filesystem::remove(temp.path() / kMarksFile);
   MarksProject project;
   try {

@@ -15,7 +15,7 @@
 #include "database/marks_tables.h"
 #include "database/record.h"
 
-namespace waybook::test {
+namespace waybook::project_test {
 namespace {
 
 std::string extended80(double value) {
@@ -169,4 +169,4 @@ std::vector<std::string> FolderEntries(const std::filesystem::path& dir) {
   return names;
 }
 
-}  // namespace waybook::test
+}  // namespace waybook::project_test

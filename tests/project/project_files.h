@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace waybook::test {
+namespace waybook::project_test {
 
 // A folder of its own under the system's temporary folder, removed with
 // everything in it when the object goes.
@@ -81,4 +81,4 @@ void WritePng(const std::filesystem::path& file, int width, int height, unsigned
 // The names of the entries of a folder, sorted.
 std::vector<std::string> FolderEntries(const std::filesystem::path& dir);
 
-}  // namespace waybook::test
+}  // namespace waybook::project_test

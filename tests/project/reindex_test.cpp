@@ -14,23 +14,23 @@
 namespace waybook {
 namespace {
 
-using test::MarkRow;
+using project_test::MarkRow;
 
 // The two linked tables of a window, opened from XML text.
 struct Tables {
   DataTable cats{"CDCats"};
   DataTable marks{"CDMarks"};
 
-  Tables(const std::vector<test::CatRow>& catRows, const std::vector<MarkRow>& markRows,
+  Tables(const std::vector<project_test::CatRow>& catRows, const std::vector<MarkRow>& markRows,
          std::int64_t autoInc) {
     ConfigureCategoriesTable(cats);
     ConfigureMarksTable(marks, cats);
-    cats.SetDataFromText(test::CategoriesXml(catRows, 10));
-    marks.SetDataFromText(test::MarksXml(markRows, autoInc));
+    cats.SetDataFromText(project_test::CategoriesXml(catRows, 10));
+    marks.SetDataFromText(project_test::MarksXml(markRows, autoInc));
   }
 };
 
-const std::vector<test::CatRow> kCategories = {{1, "A"}, {2, "B"}, {3, "C"}};
+const std::vector<project_test::CatRow> kCategories = {{1, "A"}, {2, "B"}, {3, "C"}};
 
 // The ids of every stored row, older versions included; -1 for none.
 std::vector<std::int64_t> storedIds(const DataTable& marks) {
@@ -99,7 +99,7 @@ std::string allTextBytes() {
 }
 
 TEST(ReindexTest, GivesBackEveryValueByteForByte) {
-  std::string nanPoints = test::PointRecord(1.5, -2.25);
+  std::string nanPoints = project_test::PointRecord(1.5, -2.25);
   nanPoints += std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 10) + std::string(14, '\0');
   const std::vector<MarkRow> rows = {
       {17, "\xCC\xEE\xF1\xEA\xE2\xE0 \xB8\xA8 \x80\x98\xFF", 2, -5, allTextBytes(), "\xE4.png",
@@ -113,7 +113,7 @@ TEST(ReindexTest, GivesBackEveryValueByteForByte) {
 
   std::vector<MarkRow> renumbered = rows;
   for (std::size_t i = 0; i < renumbered.size(); ++i) renumbered[i].id = std::int64_t(i);
-  EXPECT_EQ(t.marks.DataAsText(), test::MarksXml(renumbered, 3));
+  EXPECT_EQ(t.marks.DataAsText(), project_test::MarksXml(renumbered, 3));
 }
 
 TEST(ReindexTest, TwiceGivesWhatOnceGives) {

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace waybook::test {
+namespace waybook::project_test {
 namespace {
 
 [[noreturn]] void fail(const std::string& what) {
@@ -68,4 +68,4 @@ std::size_t PagesOf(std::size_t bytes) {
   return (bytes + page - 1) / page * page;
 }
 
-}  // namespace waybook::test
+}  // namespace waybook::project_test

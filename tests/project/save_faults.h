@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 
-namespace waybook::test {
+namespace waybook::project_test {
 
 // True when this process can mount file systems. The first call moves the
 // process into a mount namespace of its own, so that whatever it mounts
@@ -47,4 +47,4 @@ class FileSizeLimit {
 // The bytes a file of that size takes on a tmpfs.
 std::size_t PagesOf(std::size_t bytes);
 
-}  // namespace waybook::test
+}  // namespace waybook::project_test

@@ -20,7 +20,7 @@
 namespace waybook {
 namespace {
 
-using test::ReadBytes;
+using project_test::ReadBytes;
 
 enum class Fault {
   ReadOnlyCategoriesFile,
@@ -79,23 +79,24 @@ TEST_P(SaveFaultTest, NothingOnDiskIsDamagedAndTheEditsStillCount) {
   const bool needsTmpfs = c.fault == Fault::DiskFullWritingMarks ||
                           c.fault == Fault::DiskFullMakingMarksBackup ||
                           (c.fault == Fault::ReadOnlyFolder && ::geteuid() == 0);
-  if (needsTmpfs && !test::CanMount()) {
+  if (needsTmpfs && !project_test::CanMount()) {
     GTEST_SKIP() << "needs a tmpfs of its own, and this process cannot mount one";
   }
-  test::TempDir temp;
+  project_test::TempDir temp;
   const std::filesystem::path dir = temp.path() / "project";
   std::filesystem::create_directories(dir);
-  std::unique_ptr<test::TmpfsMount> tmpfs;
-  if (needsTmpfs) tmpfs = std::make_unique<test::TmpfsMount>(dir, 16 << 20);
+  std::unique_ptr<project_test::TmpfsMount> tmpfs;
+  if (needsTmpfs) tmpfs = std::make_unique<project_test::TmpfsMount>(dir, 16 << 20);
 
   // A marks file large enough that a write of it fails part way.
   const std::string longText(40000, 'x');
-  test::WriteProject(dir, test::CategoriesXml({{1, "Roads"}, {2, "Towns"}}, 3),
-                     test::MarksXml({{1, "Bridge", 1, 0, longText}, {2, "Mill", 2}}, 3));
-  test::WriteBytes(dir / kCategoriesBackupFile, "earlier categories backup");
-  test::WriteBytes(dir / kMarksBackupFile, "earlier marks backup");
+  project_test::WriteProject(
+      dir, project_test::CategoriesXml({{1, "Roads"}, {2, "Towns"}}, 3),
+      project_test::MarksXml({{1, "Bridge", 1, 0, longText}, {2, "Mill", 2}}, 3));
+  project_test::WriteBytes(dir / kCategoriesBackupFile, "earlier categories backup");
+  project_test::WriteBytes(dir / kMarksBackupFile, "earlier marks backup");
   std::map<std::string, std::string> before;
-  for (const auto& name : test::FolderEntries(dir)) before[name] = ReadBytes(dir / name);
+  for (const auto& name : project_test::FolderEntries(dir)) before[name] = ReadBytes(dir / name);
 
   MarksProject project;
   project.OpenProject(dir.string());
@@ -118,10 +119,11 @@ TEST_P(SaveFaultTest, NothingOnDiskIsDamagedAndTheEditsStillCount) {
   const std::size_t newCatsSize = cats.XmlText(XmlWriteMode::Merged).size();
   const std::size_t newMarksSize = marks.XmlText(XmlWriteMode::Merged).size();
   std::size_t used = 0;
-  for (const auto& [name, bytes] : before) used += test::PagesOf(bytes.size());
-  const std::size_t afterBackups =
-      used - 2 * test::PagesOf(1) + test::PagesOf(catsSize) + test::PagesOf(marksSize);
-  std::optional<test::FileSizeLimit> sizeLimit;
+  for (const auto& [name, bytes] : before) used += project_test::PagesOf(bytes.size());
+  const std::size_t afterBackups = used - 2 * project_test::PagesOf(1) +
+                                   project_test::PagesOf(catsSize) +
+                                   project_test::PagesOf(marksSize);
+  std::optional<project_test::FileSizeLimit> sizeLimit;
   switch (c.fault) {
     case Fault::ReadOnlyCategoriesFile:
       std::filesystem::permissions(dir / kCategoriesFile, std::filesystem::perms::owner_read);
@@ -138,10 +140,11 @@ TEST_P(SaveFaultTest, NothingOnDiskIsDamagedAndTheEditsStillCount) {
       }
       break;
     case Fault::DiskFullWritingMarks:
-      tmpfs->Resize(afterBackups + test::PagesOf(newCatsSize) + test::PagesOf(newMarksSize) / 2);
+      tmpfs->Resize(afterBackups + project_test::PagesOf(newCatsSize) +
+                    project_test::PagesOf(newMarksSize) / 2);
       break;
     case Fault::DiskFullMakingMarksBackup:
-      tmpfs->Resize(used + test::PagesOf(marksSize) / 2);
+      tmpfs->Resize(used + project_test::PagesOf(marksSize) / 2);
       break;
     case Fault::SizeLimitWritingMarks:
       sizeLimit.emplace(marksSize + (newMarksSize - marksSize) / 2);
@@ -163,7 +166,7 @@ TEST_P(SaveFaultTest, NothingOnDiskIsDamagedAndTheEditsStillCount) {
                                std::filesystem::perm_options::add);
   EXPECT_EQ(wasBackupError, c.backupError) << message;
   EXPECT_TRUE(std::regex_search(message, std::regex(c.messagePattern))) << message;
-  EXPECT_EQ(test::FolderEntries(dir),
+  EXPECT_EQ(project_test::FolderEntries(dir),
             (std::vector<std::string>{"Categorymarks.sml", "Categorymarks.~sml", "marks.sml",
                                       "marks.~sml"}));
   EXPECT_EQ(ReadBytes(dir / kCategoriesFile), before[kCategoriesFile]);

@@ -4,16 +4,18 @@
 
 #include <string>
 
+#include "database/datapacket_xml.h"
 #include "database/error.h"
 #include "database/marks_tables.h"
 #include "database/project.h"
+#include "packet_builder.h"
 #include "project_files.h"
 
 namespace waybook {
 namespace {
 
-using test::ReadBytes;
-using test::TempDir;
+using project_test::ReadBytes;
+using project_test::TempDir;
 
 void renameFirstCategory(MarksProject& project, const std::string& name) {
   DataTable& cats = project.CDCats();
@@ -44,7 +46,7 @@ std::string errorOf(Action action) {
 
 TEST(SaveProjectTest, WritesBothTablesMergedAndKeepsTheFilesAsOpenedAsBackups) {
   TempDir temp;
-  test::WriteSampleProject(temp.path());
+  project_test::WriteSampleProject(temp.path());
   const std::string catsAsOpened = ReadBytes(temp.path() / kCategoriesFile);
   const std::string marksAsOpened = ReadBytes(temp.path() / kMarksFile);
   MarksProject project;
@@ -79,20 +81,40 @@ TEST(SaveProjectTest, WritesBothTablesMergedAndKeepsTheFilesAsOpenedAsBackups) {
       "<ROW id=\"4\" name=\"Paths\"/></ROWDATA></DATAPACKET>");
   // Unchanged, the marks table comes back in the engine's one-line form.
   EXPECT_EQ(ReadBytes(temp.path() / kMarksFile),
-            test::MarksXml({{5, "Bridge", 3, 200, "Old\r\nstone"},
-                            {9, "Chapel", 1, 100, std::nullopt, "church.png"},
-                            {12, "Ford", 3, 100}},
-                           13));
+            project_test::MarksXml({{5, "Bridge", 3, 200, "Old\r\nstone"},
+                                    {9, "Chapel", 1, 100, std::nullopt, "church.png"},
+                                    {12, "Ford", 3, 100}},
+                                   13));
   EXPECT_EQ(cats.ChangeCount(), 0);
   EXPECT_FALSE(project.HasUnsavedChanges());
-  EXPECT_EQ(test::FolderEntries(temp.path()),
+  EXPECT_EQ(project_test::FolderEntries(temp.path()),
             (std::vector<std::string>{"Categorymarks.sml", "Categorymarks.~sml", "marks.sml",
                                       "marks.~sml"}));
 }
 
+TEST(SaveProjectTest, TablesOpenedInTheBinaryFormAreSavedInTheXmlForm) {
+  TempDir temp;
+  const std::string catsXml = project_test::CategoriesXml({{2, "\xC4\xEE\xF0\xEE\xE3\xE8"}}, 3);
+  const std::string marksXml = project_test::MarksXml(
+      {{4, "\xCC\xEE\xF1\xF2", 2, 10, "a\r\nb"}, {6, "Ford", 2, 5, std::nullopt, "f.png"}}, 7);
+  const std::string catsBinary = test::ToBinPacket(ReadXmlDatapacket(catsXml)).Bytes();
+  const std::string marksBinary = test::ToBinPacket(ReadXmlDatapacket(marksXml)).Bytes();
+  ASSERT_FALSE(marksBinary.starts_with("<?xml"));
+  project_test::WriteProject(temp.path(), catsBinary, marksBinary);
+  MarksProject project;
+  project.OpenProject(temp.path().string());
+
+  project.SaveProject();
+
+  EXPECT_EQ(ReadBytes(temp.path() / kCategoriesFile), catsXml);
+  EXPECT_EQ(ReadBytes(temp.path() / kMarksFile), marksXml);
+  EXPECT_EQ(ReadBytes(temp.path() / kCategoriesBackupFile), catsBinary);
+  EXPECT_EQ(ReadBytes(temp.path() / kMarksBackupFile), marksBinary);
+}
+
 TEST(SaveProjectTest, TwoSavesInARowLeaveWhatTheFirstWroteAsBackups) {
   TempDir temp;
-  test::WriteSampleProject(temp.path());
+  project_test::WriteSampleProject(temp.path());
   MarksProject project;
   project.OpenProject(temp.path().string());
   renameFirstCategory(project, "First save");
@@ -115,7 +137,7 @@ TEST(SaveProjectTest, TwoSavesInARowLeaveWhatTheFirstWroteAsBackups) {
 
 TEST(SaveProjectTest, AnEditInProgressIsPostedAndSaved) {
   TempDir temp;
-  test::WriteSampleProject(temp.path());
+  project_test::WriteSampleProject(temp.path());
   MarksProject project;
   project.OpenProject(temp.path().string());
   DataTable& marks = project.CDMarks();
@@ -130,18 +152,18 @@ TEST(SaveProjectTest, AnEditInProgressIsPostedAndSaved) {
 
 TEST(SaveProjectTest, WithoutAProjectNothingIsWrittenAnywhere) {
   TempDir temp;
-  test::WriteSampleProject(temp.path());  // files a save must not take for its own
-  test::CurrentDir inside(temp.path());
+  project_test::WriteSampleProject(temp.path());  // files a save must not take for its own
+  project_test::CurrentDir inside(temp.path());
   MarksProject project;
   EXPECT_EQ(errorOf([&] { project.SaveProject(); }),
             "CDCats: Cannot perform this operation on a closed dataset");
-  EXPECT_EQ(test::FolderEntries(temp.path()),
+  EXPECT_EQ(project_test::FolderEntries(temp.path()),
             (std::vector<std::string>{"Categorymarks.sml", "marks.sml"}));
 }
 
 TEST(SaveProjectTest, AMissingMarksFileRefreshesTheCategoriesBackupAndWritesNothing) {
   TempDir temp;
-  test::WriteSampleProject(temp.path());
+  project_test::WriteSampleProject(temp.path());
   std::filesystem::remove(temp.path() / kMarksFile);
   const std::string catsAsOpened = ReadBytes(temp.path() / kCategoriesFile);
   MarksProject project;
@@ -154,15 +176,15 @@ TEST(SaveProjectTest, AMissingMarksFileRefreshesTheCategoriesBackupAndWritesNoth
   EXPECT_NE(error.find(temp.dir() + kMarksFile), std::string::npos) << error;
   EXPECT_EQ(ReadBytes(temp.path() / kCategoriesFile), catsAsOpened);
   EXPECT_EQ(ReadBytes(temp.path() / kCategoriesBackupFile), catsAsOpened);
-  EXPECT_EQ(test::FolderEntries(temp.path()),
+  EXPECT_EQ(project_test::FolderEntries(temp.path()),
             (std::vector<std::string>{"Categorymarks.sml", "Categorymarks.~sml"}));
   EXPECT_EQ(project.CDCats().ChangeCount(), 1);
 }
 
 TEST(SaveProjectTest, AClosedMarksTableStopsTheSaveWithTheCategoriesEditsStillCounted) {
   TempDir temp;
-  test::WriteSampleProject(temp.path());
-  test::WriteBytes(temp.path() / kMarksFile, "not a datapacket");
+  project_test::WriteSampleProject(temp.path());
+  project_test::WriteBytes(temp.path() / kMarksFile, "not a datapacket");
   const std::string catsAsOpened = ReadBytes(temp.path() / kCategoriesFile);
   MarksProject project;
   EXPECT_THROW(project.OpenProject(temp.path().string()), Error);
@@ -178,10 +200,10 @@ TEST(SaveProjectTest, AClosedMarksTableStopsTheSaveWithTheCategoriesEditsStillCo
 
 TEST(SaveProjectTest, TablesOfAnotherDirectoryAreNeverWrittenIntoTheProject) {
   TempDir first, second;
-  test::WriteSampleProject(first.path());
-  test::WriteSampleProject(second.path());
+  project_test::WriteSampleProject(first.path());
+  project_test::WriteSampleProject(second.path());
   std::filesystem::create_directories(second.path() / "MarksIcons");
-  test::WriteBytes(second.path() / "MarksIcons" / "broken.png", "no image");
+  project_test::WriteBytes(second.path() / "MarksIcons" / "broken.png", "no image");
   const std::string firstMarks = ReadBytes(first.path() / kMarksFile);
   const std::string secondMarks = ReadBytes(second.path() / kMarksFile);
   MarksProject project;
@@ -195,14 +217,14 @@ TEST(SaveProjectTest, TablesOfAnotherDirectoryAreNeverWrittenIntoTheProject) {
                        "': it holds the data of '" + first.dir() + kCategoriesFile + "'");
   EXPECT_EQ(ReadBytes(first.path() / kMarksFile), firstMarks);
   EXPECT_EQ(ReadBytes(second.path() / kMarksFile), secondMarks);
-  EXPECT_EQ(test::FolderEntries(second.path()),
+  EXPECT_EQ(project_test::FolderEntries(second.path()),
             (std::vector<std::string>{"Categorymarks.sml", "MarksIcons", "marks.sml"}));
   EXPECT_EQ(project.CDMarks().ChangeCount(), 1);
 }
 
 TEST(SaveProjectTest, AReindexedTableIsStillSavedToItsOwnFile) {
   TempDir temp;
-  test::WriteSampleProject(temp.path());
+  project_test::WriteSampleProject(temp.path());
   MarksProject project;
   project.OpenProject(temp.path().string());
 

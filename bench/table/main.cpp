@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "database/marks_tables.h"
@@ -112,7 +113,11 @@ fs::path declaredCopy(const fs::path& file, const std::string& encoding) {
   if (!chunk.starts_with(kPlain)) throw std::runtime_error(file.string() + ": unexpected start");
   out << "<?xml version=\"1.0\" encoding=\"" << encoding << "\" standalone=\"yes\"?>";
   out.write(chunk.data() + kPlain.size(), std::streamsize(chunk.size() - kPlain.size()));
-  out << in.rdbuf();
+  std::vector<char> buffer(1 << 20);
+  while (in) {
+    in.read(buffer.data(), std::streamsize(buffer.size()));
+    out.write(buffer.data(), in.gcount());
+  }
   out.close();
   if (!out) throw std::runtime_error(copy.string() + ": cannot be written");
   return copy;
@@ -230,6 +235,25 @@ Options parseOptions(int argc, char** argv) {
   return o;
 }
 
+class GeneratedFolders {
+ public:
+  GeneratedFolders(const Options& options, bool madeDir) : options_(options), madeDir_(madeDir) {}
+  ~GeneratedFolders() {
+    if (options_.keep) return;
+    std::error_code ec;
+    for (long marks : options_.sizes) {
+      fs::remove_all(options_.dir / ("marks-" + std::to_string(marks)), ec);
+    }
+    if (madeDir_) fs::remove(options_.dir, ec);
+  }
+  GeneratedFolders(const GeneratedFolders&) = delete;
+  GeneratedFolders& operator=(const GeneratedFolders&) = delete;
+
+ private:
+  const Options& options_;
+  bool madeDir_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -247,16 +271,13 @@ int main(int argc, char** argv) {
       options.dir = pattern;
       madeDir = true;
     }
+    // The generated projects go when the run ends, also when it fails.
+    const GeneratedFolders folders{options, madeDir};
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     std::printf("load average (1 and 5 min) at the start: %s\n", loadAverage().c_str());
     std::vector<SizeFigures> all;
     for (long marks : options.sizes) all.push_back(runSize(options, marks, self));
     report(options, all);
-    if (!options.keep) {
-      for (long marks : options.sizes)
-        fs::remove_all(options.dir / ("marks-" + std::to_string(marks)));
-      if (madeDir) fs::remove(options.dir);
-    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "waybook-bench-table: %s\n", e.what());
     return 1;

@@ -87,6 +87,7 @@ TEST(XmlReading, DamagedPacketsGiveTheEngineMessages) {
       {"<OTHER/>", kMismatchInDatapacket},
       {"<DATAPACKET Version=\"2.0\"/>", kNoMetaData},
       {"<DATAPACKET><ROWDATA></ROWDATA></DATAPACKET>", kNoMetaData},
+      {"<DATAPACKET><METADATA/><ROWDATA></ROWDATA></DATAPACKET>", kNoMetaData},
       {"<DATAPACKET><METADATA><FIELDS></FIELDS></METADATA></DATAPACKET>", kNoMetaData},
       {kHead, kMismatchInDatapacket},
       {kHead + "<ROWDATA><ROW id=\"1", kMismatchInDatapacket},

@@ -190,11 +190,19 @@ void DataTable::SetDataFromText(std::string_view xml) {
   Open(std::move(packet));
 }
 
+void DataTable::WriteXml(XmlWriteMode mode,
+                         const std::function<void(std::string_view)>& sink) const {
+  checkActive();
+  WriteXmlDatapacket(packet_, mode, sink);
+}
+
 void DataTable::SaveToFile(const std::filesystem::path& file) {
   checkActive();
   CheckBrowseMode();
   try {
-    WriteFileAtomically(file, XmlText(XmlWriteMode::WithChanges));
+    AtomicFileWrite write(file);
+    WriteXml(XmlWriteMode::WithChanges, [&](std::string_view piece) { write.Append(piece); });
+    write.Commit();
   } catch (const Error& e) {
     fail(e.what());
   }

@@ -90,6 +90,8 @@ class DataTable {
   void SetDataFromText(std::string_view xml);
   // The whole table as the XML text of a file, in either mode.
   std::string XmlText(XmlWriteMode mode) const;
+  // The same text handed over in pieces (see WriteXmlDatapacket).
+  void WriteXml(XmlWriteMode mode, const std::function<void(std::string_view)>& sink) const;
   // Writes the whole table with its pending changes, replacing the file.
   void SaveToFile(const std::filesystem::path& file);
 

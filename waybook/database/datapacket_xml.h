@@ -1,6 +1,7 @@
 #pragma once
 // The XML form of a datapacket.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,11 @@ enum class XmlWriteMode {
 
 // Appends the packet in the XML form: one line, no byte-order mark.
 void AppendXmlDatapacket(std::string& out, const Datapacket& packet, XmlWriteMode mode);
+
+// The same text handed to `sink` in pieces of about a megabyte, for writing
+// a large table without holding all of its text.
+void WriteXmlDatapacket(const Datapacket& packet, XmlWriteMode mode,
+                        const std::function<void(std::string_view)>& sink);
 
 inline constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" standalone=\"yes\"?>";
 

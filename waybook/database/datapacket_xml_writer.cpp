@@ -54,7 +54,19 @@ void appendRow(std::string& out, const Datapacket& packet, const PacketRow& row,
 
 }  // namespace
 
-void AppendXmlDatapacket(std::string& out, const Datapacket& packet, XmlWriteMode mode) {
+namespace {
+
+// Writes the packet into `out`; with a sink, hands `out` over whenever it
+// has grown past a megabyte and at the end.
+void writePacket(std::string& out, const Datapacket& packet, XmlWriteMode mode,
+                 const std::function<void(std::string_view)>* sink) {
+  constexpr std::size_t kPiece = 1u << 20;
+  auto flush = [&](bool last) {
+    if (sink && (last || out.size() >= kPiece)) {
+      (*sink)(out);
+      out.clear();
+    }
+  };
   const bool withChanges = mode == XmlWriteMode::WithChanges;
   out += kXmlDeclaration;
   out += "  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
@@ -84,11 +96,31 @@ void AppendXmlDatapacket(std::string& out, const Datapacket& packet, XmlWriteMod
   }
   out += "/></METADATA><ROWDATA>";
   if (withChanges) {
-    for (const auto& row : packet.rows) appendRow(out, packet, row, true);
+    for (const auto& row : packet.rows) {
+      appendRow(out, packet, row, true);
+      flush(false);
+    }
   } else {
-    for (std::uint32_t i : MergedRowOrder(packet)) appendRow(out, packet, packet.rows[i], false);
+    for (std::uint32_t i : MergedRowOrder(packet)) {
+      appendRow(out, packet, packet.rows[i], false);
+      flush(false);
+    }
   }
   out += "</ROWDATA></DATAPACKET>";
+  flush(true);
+}
+
+}  // namespace
+
+void AppendXmlDatapacket(std::string& out, const Datapacket& packet, XmlWriteMode mode) {
+  writePacket(out, packet, mode, nullptr);
+}
+
+void WriteXmlDatapacket(const Datapacket& packet, XmlWriteMode mode,
+                        const std::function<void(std::string_view)>& sink) {
+  std::string piece;
+  piece.reserve((1u << 20) + (64u << 10));
+  writePacket(piece, packet, mode, &sink);
 }
 
 }  // namespace waybook

@@ -58,8 +58,7 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
   return data;
 }
 
-AtomicFileWrite::AtomicFileWrite(const std::filesystem::path& target, std::string_view data)
-    : target_(target) {
+AtomicFileWrite::AtomicFileWrite(const std::filesystem::path& target) : target_(target) {
   struct stat st {};
   mode_t mode = 0666 & ~[] {
     const mode_t m = ::umask(0);
@@ -73,34 +72,67 @@ AtomicFileWrite::AtomicFileWrite(const std::filesystem::path& target, std::strin
     }
     mode = st.st_mode & 07777;
   }
+  mode_ = mode;
   std::string pattern = target.string() + ".tmp-XXXXXX";
-  FileDescriptor fd(::mkstemp(pattern.data()));
-  if (fd.get() < 0) throw Error("Cannot create file " + SystemErrorText(target, errno));
+  fd_ = ::mkstemp(pattern.data());
+  if (fd_ < 0) throw Error("Cannot create file " + SystemErrorText(target, errno));
   temp_ = pattern;
-  auto fail = [&](int error) {
-    ::unlink(temp_.c_str());
-    temp_.clear();
-    throw Error("Cannot write file " + SystemErrorText(target, error));
-  };
+}
+
+AtomicFileWrite::AtomicFileWrite(const std::filesystem::path& target, std::string_view data)
+    : AtomicFileWrite(target) {
+  Append(data);
+  Finish();
+}
+
+AtomicFileWrite::~AtomicFileWrite() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void AtomicFileWrite::fail(int error) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  ::unlink(temp_.c_str());
+  temp_.clear();
+  throw Error("Cannot write file " + SystemErrorText(target_, error));
+}
+
+void AtomicFileWrite::Append(std::string_view data) {
+  if (fd_ < 0) throw Error("Cannot write file '" + target_.string() + "': it is closed");
   std::size_t done = 0;
   while (done < data.size()) {
-    const ssize_t n = ::write(fd.get(), data.data() + done, data.size() - done);
+    const ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       fail(errno);
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::fchmod(fd.get(), mode) != 0) fail(errno);
-  if (::fsync(fd.get()) != 0) fail(errno);
-  if (::close(fd.release()) != 0) fail(errno);
+  written_ += data.size();
+  // Start writing what has come so far to disk, without waiting for it.
+  constexpr std::uint64_t kWriteBehind = 8u << 20;
+  if (written_ - flushedTo_ >= kWriteBehind) {
+    ::sync_file_range(fd_, off_t(flushedTo_), off_t(written_ - flushedTo_), SYNC_FILE_RANGE_WRITE);
+    flushedTo_ = written_;
+  }
 }
 
-AtomicFileWrite::~AtomicFileWrite() {
-  if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+void AtomicFileWrite::Finish() {
+  if (fd_ < 0) return;
+  if (::fchmod(fd_, mode_) != 0) fail(errno);
+  if (::fsync(fd_) != 0) fail(errno);
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    throw Error("Cannot write file " + SystemErrorText(target_, errno));
+  }
 }
 
 void AtomicFileWrite::Commit() {
+  Finish();
+  if (temp_.empty()) throw Error("Cannot replace file '" + target_.string() + "'");
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     const int error = errno;
     ::unlink(temp_.c_str());

@@ -1,6 +1,7 @@
 #pragma once
 // Reading whole files and replacing files safely.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,21 +18,33 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 // temporary file is removed on every failure.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view data);
 
-// The same in two steps, for replacing several files together: Prepare
-// writes the temporary file, Commit renames it. Destroying a prepared but
-// uncommitted write removes its temporary file.
+// The same in steps, for writing a file in pieces and for replacing several
+// files together: the constructor creates the temporary file, Append writes
+// to it (and starts writing it to disk, so that the final flush waits
+// little), Finish flushes and closes it, Commit renames it over the target.
+// Destroying an uncommitted write removes its temporary file.
 class AtomicFileWrite {
  public:
+  explicit AtomicFileWrite(const std::filesystem::path& target);
+  // Writes the whole file and finishes it.
   AtomicFileWrite(const std::filesystem::path& target, std::string_view data);
   ~AtomicFileWrite();
   AtomicFileWrite(const AtomicFileWrite&) = delete;
   AtomicFileWrite& operator=(const AtomicFileWrite&) = delete;
 
+  void Append(std::string_view data);
+  void Finish();
   void Commit();
 
  private:
+  [[noreturn]] void fail(int error);
+
   std::filesystem::path target_;
   std::filesystem::path temp_;
+  int fd_ = -1;
+  unsigned mode_ = 0;
+  std::uint64_t written_ = 0;
+  std::uint64_t flushedTo_ = 0;
   bool committed_ = false;
 };
 

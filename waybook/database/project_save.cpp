@@ -28,7 +28,9 @@ void checkOpen(const DataTable& table) {
 void prepareWrite(std::optional<AtomicFileWrite>& write, const DataTable& table,
                   const std::filesystem::path& file) {
   try {
-    write.emplace(file, table.XmlText(XmlWriteMode::Merged));
+    write.emplace(file);
+    table.WriteXml(XmlWriteMode::Merged, [&](std::string_view piece) { write->Append(piece); });
+    write->Finish();
   } catch (const Error& e) {
     throw Error(table.Name() + ": " + e.what());
   }

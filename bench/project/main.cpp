@@ -5,7 +5,7 @@
 //
 // References, measured the same way in the same process:
 //   write   both tables' saved text built and written as one replacing
-//           write each (XmlText, then WriteFileAtomically); for the save with
+//           write each (WriteXml into an AtomicFileWrite); for the save with
 //           edits, with the same edits pending
 //   copy    both table files copied to a second name (std::filesystem::copy_file)
 //   marks   the marks table alone written as in `write`
@@ -103,8 +103,12 @@ double secondsOf(Action action) {
   return timeOf(action).wall;
 }
 
+// The table's own way of writing a file: the text in pieces, straight to disk.
 void writeTable(const DataTable& table, const fs::path& file) {
-  waybook::WriteFileAtomically(file, table.XmlText(waybook::XmlWriteMode::Merged));
+  waybook::AtomicFileWrite write(file);
+  table.WriteXml(waybook::XmlWriteMode::Merged,
+                 [&](std::string_view piece) { write.Append(piece); });
+  write.Commit();
 }
 
 // One pending change in each table, as a save usually finds them.

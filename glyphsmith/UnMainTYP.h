@@ -25,7 +25,7 @@ class TRadioGroup : public QGroupBox {
   int Count() const { return static_cast<int>(FItems.size()); }
 
  protected:
-  // Spreads the items evenly over the box's contents, as a VCL radio group does.
+  // Spreads the items evenly over the box's contents.
   void resizeEvent(QResizeEvent* event) override;
 
  private:

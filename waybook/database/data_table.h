@@ -186,6 +186,7 @@ class DataTable {
   void masterChanged();
   std::uint32_t currentRow() const;
   void setCursor(int position);
+  void prefetchAhead() const;
   std::uint32_t appendRow(Record record, std::uint8_t status);
   std::int64_t masterValue() const;
   bool masterHasRecord() const;

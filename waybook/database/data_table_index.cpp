@@ -302,6 +302,19 @@ void DataTable::Last() {
   for (DataTable* detail : details_) detail->masterChanged();
 }
 
+// A walk in index order visits records far apart in memory: the row entry
+// several steps ahead and the record a few steps ahead are asked for early,
+// so that their reads overlap instead of waiting one after the other.
+void DataTable::prefetchAhead() const {
+  const int count = RecordCount();
+  auto rowAt = [&](int position) {
+    return filtered_.empty() ? index_[rangeBegin_ + std::size_t(position)]
+                             : filtered_[std::size_t(position)];
+  };
+  if (cursor_ + 8 < count) __builtin_prefetch(&packet_.rows[rowAt(cursor_ + 8)]);
+  if (cursor_ + 4 < count) packet_.rows[rowAt(cursor_ + 4)].record.Prefetch();
+}
+
 int DataTable::MoveBy(int distance) {
   checkActive();
   CheckBrowseMode();
@@ -325,6 +338,7 @@ int DataTable::MoveBy(int distance) {
     eof_ = bof_ = false;
   }
   if (cursor_ != before) {
+    if (distance == 1) prefetchAhead();
     notify(TableEvent::Scrolled);
     for (DataTable* detail : details_) detail->masterChanged();
   }

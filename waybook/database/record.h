@@ -37,6 +37,10 @@ class Record {
   }
 
   bool operator==(const Record& other) const { return data_ == other.data_; }
+  // Asks for the record's memory ahead of a read that will need it.
+  void Prefetch() const {
+    if (!data_.empty()) __builtin_prefetch(data_.data());
+  }
   size_t ByteSize() const { return data_.size(); }
 
  private:

@@ -4,24 +4,10 @@
 #include <optional>
 
 #include "database/marks_tables.h"
+#include "table_builders.h"
 
 namespace waybook::test {
 namespace {
-
-void appendExtended(std::string& out, double value) {
-  unsigned char bytes[10] = {};
-  if (value != 0) {
-    int exponent;
-    const double fraction = std::frexp(std::fabs(value), &exponent);
-    const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-    const int biased = exponent - 1 + 16383;
-    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(significand >> (8 * i));
-    bytes[8] = static_cast<unsigned char>(biased & 0xFF);
-    bytes[9] = static_cast<unsigned char>((biased >> 8) & 0x7F);
-  }
-  if (std::signbit(value)) bytes[9] |= 0x80;
-  out.append(reinterpret_cast<const char*>(bytes), 10);
-}
 
 const std::string kMoscow = "\xCC\xEE\xF1\xEA\xE2\xE0";  // "Москва" in Windows-1251
 const std::string kRoads = "\xC4\xEE\xF0\xEE\xE3\xE8";   // "Дороги"
@@ -79,8 +65,8 @@ const Mark kSecond{2, kMoscow, std::nullopt, 3, std::nullopt, false, std::nullop
 std::string PointBytes(const std::vector<std::pair<double, double>>& points) {
   std::string out;
   for (const auto& [lon, lat] : points) {
-    appendExtended(out, lon);
-    appendExtended(out, lat);
+    AppendExtended(out, lon);
+    AppendExtended(out, lat);
     out.append("\x01\x02\x03\x04", 4);
   }
   return out;

@@ -6,11 +6,13 @@
 #include "database/marks_tables.h"
 
 namespace waybook::test {
-namespace {
-
-void appendExtended(std::string& out, double value) {
+void AppendExtended(std::string& out, double value) {
   unsigned char bytes[10] = {};
-  if (value != 0) {
+  if (std::isnan(value)) {
+    bytes[7] = 0xC0;  // quiet NaN: integer bit and top fraction bit
+    bytes[8] = 0xFF;
+    bytes[9] = 0x7F;
+  } else if (value != 0) {
     int exponent;
     const double fraction = std::frexp(std::fabs(value), &exponent);  // [0.5, 1)
     const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
@@ -23,12 +25,10 @@ void appendExtended(std::string& out, double value) {
   out.append(reinterpret_cast<const char*>(bytes), 10);
 }
 
-}  // namespace
-
 std::string PointRecord(double lon, double lat) {
   std::string out;
-  appendExtended(out, lon);
-  appendExtended(out, lat);
+  AppendExtended(out, lon);
+  AppendExtended(out, lat);
   out.append("\x01\x02\x03\x04", 4);  // meaningless bytes, kept by copies
   return out;
 }

@@ -10,6 +10,9 @@
 
 namespace waybook::test {
 
+// Appends a value as a stored 80-bit extended value (a NaN as a quiet NaN).
+void AppendExtended(std::string& out, double value);
+
 // The 24-byte stored record of one point.
 std::string PointRecord(double lon, double lat);
 std::string PointList(const std::vector<std::pair<double, double>>& points);

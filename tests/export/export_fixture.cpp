@@ -13,28 +13,10 @@
 #include "database/datapacket.h"
 #include "database/datapacket_xml.h"
 #include "database/marks_tables.h"
+#include "table_builders.h"
 
 namespace waybook::test {
 namespace {
-
-void AppendExtended(std::string& out, double value) {
-  unsigned char bytes[10] = {};
-  if (std::isnan(value)) {
-    bytes[7] = 0xC0;  // quiet NaN: integer bit and top fraction bit
-    bytes[8] = 0xFF;
-    bytes[9] = 0x7F;
-  } else if (value != 0) {
-    int exponent;
-    const double fraction = std::frexp(std::fabs(value), &exponent);  // [0.5, 1)
-    const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-    const int biased = exponent - 1 + 16383;
-    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(significand >> (8 * i));
-    bytes[8] = static_cast<unsigned char>(biased & 0xFF);
-    bytes[9] = static_cast<unsigned char>((biased >> 8) & 0x7F);
-  }
-  if (std::signbit(value)) bytes[9] |= 0x80;
-  out.append(reinterpret_cast<const char*>(bytes), 10);
-}
 
 void WritePacket(const std::filesystem::path& file, const Datapacket& packet) {
   std::string text(kXmlDeclaration);

@@ -229,4 +229,17 @@ class DataTable {
   int nextListenerId_ = 1;
 };
 
+// Suspends a table's display for its own lifetime, also when an error ends
+// the work early.
+class DisplaySuspension {
+ public:
+  explicit DisplaySuspension(DataTable& table) : table_(table) { table_.DisableControls(); }
+  ~DisplaySuspension() { table_.EnableControls(); }
+  DisplaySuspension(const DisplaySuspension&) = delete;
+  DisplaySuspension& operator=(const DisplaySuspension&) = delete;
+
+ private:
+  DataTable& table_;
+};
+
 }  // namespace waybook

@@ -11,26 +11,6 @@
 #include "database/error.h"
 
 namespace waybook {
-namespace {
-
-// Closes a descriptor on every path out of a scope.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-}  // namespace
-
 std::string SystemErrorText(const std::filesystem::path& path, int error) {
   return "'" + path.string() + "': " + std::strerror(error);
 }

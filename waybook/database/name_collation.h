@@ -11,4 +11,8 @@ namespace waybook {
 // Returns <0, 0 or >0.
 int CompareNames(std::string_view a, std::string_view b);
 
+// The first half of that order alone: names that differ only in letter case
+// compare equal.
+int CompareNamesIgnoringCase(std::string_view a, std::string_view b);
+
 }  // namespace waybook

@@ -14,21 +14,6 @@
 namespace waybook {
 namespace {
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
 // Removes the temporary file unless it was renamed into place.
 class TempFile {
  public:
@@ -94,7 +79,7 @@ void copyContents(int in, const std::filesystem::path& from, int out,
 }  // namespace
 
 void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to) {
-  Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) throw Error("Cannot open file " + SystemErrorText(from, errno));
   struct stat source {};
   if (::fstat(in.get(), &source) != 0)
@@ -112,7 +97,7 @@ void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem
   }
 
   std::string pattern = to.string() + ".tmp-XXXXXX";
-  Descriptor out(::mkstemp(pattern.data()));
+  FileDescriptor out(::mkstemp(pattern.data()));
   if (out.get() < 0) throw Error("Cannot create file " + SystemErrorText(to, errno));
   TempFile temp(pattern);
   const auto fail = [&](int error) {

@@ -27,17 +27,6 @@ constexpr unsigned kParseOptions = pugi::parse_declaration;
 constexpr unsigned kSaveOptions = pugi::format_raw | pugi::format_no_escapes;
 constexpr pugi::xml_encoding kByteEncoding = pugi::encoding_utf8;
 
-class DisplaySuspension {
- public:
-  explicit DisplaySuspension(DataTable& table) : table_(table) { table_.DisableControls(); }
-  ~DisplaySuspension() { table_.EnableControls(); }
-  DisplaySuspension(const DisplaySuspension&) = delete;
-  DisplaySuspension& operator=(const DisplaySuspension&) = delete;
-
- private:
-  DataTable& table_;
-};
-
 class StringWriter : public pugi::xml_writer {
  public:
   explicit StringWriter(std::string& out) : out_(out) {}

@@ -10,18 +10,6 @@
 namespace waybook {
 namespace {
 
-// Keeps the controls of a table from following its cursor while it lives.
-class ControlsDisabled {
- public:
-  explicit ControlsDisabled(DataTable& table) : table_(table) { table_.DisableControls(); }
-  ~ControlsDisabled() { table_.EnableControls(); }
-  ControlsDisabled(const ControlsDisabled&) = delete;
-  ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
- private:
-  DataTable& table_;
-};
-
 std::string FrameDocument(std::string_view frame, std::initializer_list<TemplateArg> args,
                           std::size_t textSize) {
   std::string document;
@@ -46,7 +34,7 @@ void MarksExporter::ForEachMarkInScope(TExportScope scope, TMarkWriter writer) {
   FUsedIcons.Clear();
   DataTable& cats = context_.cats;
   DataTable& marks = context_.marks;
-  const ControlsDisabled suspended(marks);
+  const DisplaySuspension suspended(marks);
   const auto eachMark = [&] {
     for (marks.First(); !marks.Eof(); marks.Next()) (this->*writer)();
   };

@@ -2,19 +2,12 @@
 
 #include <algorithm>
 
-#include "database/cp1251.h"
+#include "database/name_collation.h"
 
 namespace waybook {
 
 int CompareTextIgnoringCase(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const char32_t x = Cp1251LowerCodePoint(static_cast<unsigned char>(a[i]));
-    const char32_t y = Cp1251LowerCodePoint(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
+  return CompareNamesIgnoringCase(a, b);
 }
 
 void TUsedIcons::Add(std::string_view name) {

@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench_options.h"
 #include "binary_packet_writer.h"
 #include "database/datapacket_io.h"
 #include "database/file_io.h"
@@ -40,47 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-struct Options {
-  long marks = 1000000;
-  long runs = 3;
-  fs::path dir;
-  bool keep = false;
-};
-
-Options parseOptions(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    auto number = [&](long& out) {
-      const std::string_view text = argv[++i];
-      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-      if (ec != std::errc() || end != text.data() + text.size() || out <= 0) {
-        throw std::runtime_error("bad value for " + std::string(arg));
-      }
-    };
-    if (arg == "--marks" && hasValue) {
-      number(o.marks);
-    } else if (arg == "--runs" && hasValue) {
-      number(o.runs);
-    } else if (arg == "--dir" && hasValue) {
-      o.dir = argv[++i];
-    } else if (arg == "--keep") {
-      o.keep = true;
-    } else {
-      throw std::runtime_error(
-          "usage: waybook-bench-binary [--marks N] [--runs N] [--dir D] [--keep]");
-    }
-  }
-  return o;
-}
-
-double cpuSeconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 // Wall and CPU seconds; the best of several runs keeps each minimum.
 struct Time {
@@ -95,9 +55,10 @@ struct Time {
 template <typename Action>
 Time timeOf(Action action) {
   const auto start = Clock::now();
-  const double cpuStart = cpuSeconds();
+  const double cpuStart = waybook::bench::CpuSeconds();
   action();
-  return {std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds() - cpuStart};
+  return {std::chrono::duration<double>(Clock::now() - start).count(),
+          waybook::bench::CpuSeconds() - cpuStart};
 }
 
 template <typename Action>
@@ -113,7 +74,7 @@ std::string savedText(const fs::path& dir) {
          project.CDMarks().XmlText(waybook::XmlWriteMode::Merged);
 }
 
-int run(const Options& o) {
+int run(const waybook::bench::BenchOptions& o) {
   fs::path dir = o.dir;
   if (dir.empty()) {
     std::string pattern = (fs::temp_directory_path() / "waybook-bench-binary-XXXXXX").string();
@@ -184,7 +145,7 @@ int run(const Options& o) {
 
 int main(int argc, char** argv) {
   try {
-    return run(parseOptions(argc, argv));
+    return run(waybook::bench::ParseBenchOptions(argc, argv, "waybook-bench-binary"));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "waybook-bench-binary: %s\n", e.what());
     return 2;

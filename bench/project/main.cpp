@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench_options.h"
 #include "database/data_table.h"
 #include "database/file_io.h"
 #include "database/marks_tables.h"
@@ -37,50 +38,6 @@ using Clock = std::chrono::steady_clock;
 using waybook::DataTable;
 using waybook::MarksProject;
 
-struct Options {
-  long marks = 1000000;
-  int runs = 3;
-  fs::path dir;
-  bool keep = false;
-};
-
-Options parseOptions(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    auto number = [&](long& out) {
-      const std::string_view text = argv[++i];
-      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-      if (ec != std::errc() || end != text.data() + text.size() || out <= 0) {
-        throw std::runtime_error("bad value for " + std::string(arg));
-      }
-    };
-    if (arg == "--marks" && hasValue) {
-      number(o.marks);
-    } else if (arg == "--runs" && hasValue) {
-      long runs = 0;
-      number(runs);
-      o.runs = int(runs);
-    } else if (arg == "--dir" && hasValue) {
-      o.dir = argv[++i];
-    } else if (arg == "--keep") {
-      o.keep = true;
-    } else {
-      throw std::runtime_error(
-          "usage: waybook-bench-project [--marks N] [--runs N] [--dir D] "
-          "[--keep]");
-    }
-  }
-  return o;
-}
-
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // Wall-clock and processor time of one run.
 struct Time {
   double wall = 0;
@@ -93,9 +50,10 @@ template <typename Action>
 Time timeOf(Action action) {
   sync();
   const auto start = Clock::now();
-  const double cpuStart = cpuSeconds();
+  const double cpuStart = waybook::bench::CpuSeconds();
   action();
-  return {std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds() - cpuStart};
+  return {std::chrono::duration<double>(Clock::now() - start).count(),
+          waybook::bench::CpuSeconds() - cpuStart};
 }
 
 template <typename Action>
@@ -137,7 +95,7 @@ struct Best {
   }
 };
 
-int run(const Options& options) {
+int run(const waybook::bench::BenchOptions& options) {
   fs::path dir = options.dir;
   if (dir.empty()) {
     std::string pattern = (fs::temp_directory_path() / "waybook-bench-project-XXXXXX").string();
@@ -217,7 +175,7 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
   try {
-    return run(parseOptions(argc, argv));
+    return run(waybook::bench::ParseBenchOptions(argc, argv, "waybook-bench-project"));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "waybook-bench-project: %s\n", e.what());
     return 1;

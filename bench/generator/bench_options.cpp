@@ -1,0 +1,44 @@
+#include "bench_options.h"
+
+#include <time.h>
+
+#include <charconv>
+#include <stdexcept>
+#include <string_view>
+
+namespace waybook::bench {
+
+BenchOptions ParseBenchOptions(int argc, char** argv, const std::string& program) {
+  BenchOptions o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    auto number = [&](long& out) {
+      const std::string_view text = argv[++i];
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+      if (ec != std::errc() || end != text.data() + text.size() || out <= 0) {
+        throw std::runtime_error("bad value for " + std::string(arg));
+      }
+    };
+    if (arg == "--marks" && hasValue) {
+      number(o.marks);
+    } else if (arg == "--runs" && hasValue) {
+      number(o.runs);
+    } else if (arg == "--dir" && hasValue) {
+      o.dir = argv[++i];
+    } else if (arg == "--keep") {
+      o.keep = true;
+    } else {
+      throw std::runtime_error("usage: " + program + " [--marks N] [--runs N] [--dir D] [--keep]");
+    }
+  }
+  return o;
+}
+
+double CpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace waybook::bench

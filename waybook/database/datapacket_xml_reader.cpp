@@ -43,20 +43,14 @@ class XmlPacketReader {
   explicit XmlPacketReader(std::string_view text) : scanner_(text) {}
 
   Datapacket Read() {
-    Token t = scanner_.Next();
-    if (t != Token::StartTag || scanner_.Name() != "DATAPACKET") {
+    if (scanner_.Next() != Token::StartTag || scanner_.Name() != "DATAPACKET") {
       throw ReadFailure{kMismatchInDatapacket, scanner_.Offset(), "no DATAPACKET element"};
     }
     if (scanner_.SelfClosing()) {
       throw ReadFailure{kNoMetaData, scanner_.Offset(), "empty DATAPACKET"};
     }
     bool haveMetadata = false;
-    for (;;) {
-      t = scanner_.Next();
-      if (t == Token::End) {
-        throw ReadFailure{kMismatchInDatapacket, scanner_.Offset(), "unexpected end of data"};
-      }
-      if (t == Token::EndTag) break;  // </DATAPACKET>
+    while (nextChild()) {
       if (scanner_.Name() == "METADATA") {
         readMetadata();
         haveMetadata = true;
@@ -76,17 +70,22 @@ class XmlPacketReader {
   }
 
  private:
+  // Moves to the next child element of the element being read; false at
+  // that element's end tag.
+  bool nextChild() {
+    const Token t = scanner_.Next();
+    if (t == Token::End) {
+      throw ReadFailure{kMismatchInDatapacket, scanner_.Offset(), "unexpected end of data"};
+    }
+    return t == Token::StartTag;
+  }
+
   void readMetadata() {
     if (scanner_.SelfClosing()) {
       throw ReadFailure{kNoMetaData, scanner_.Offset(), "no field definitions"};
     }
     bool haveFields = false;
-    for (;;) {
-      const Token t = scanner_.Next();
-      if (t == Token::End) {
-        throw ReadFailure{kMismatchInDatapacket, scanner_.Offset(), "unexpected end of data"};
-      }
-      if (t == Token::EndTag) break;
+    while (nextChild()) {
       if (scanner_.Name() == "FIELDS") {
         readFields();
         haveFields = true;
@@ -105,12 +104,7 @@ class XmlPacketReader {
 
   void readFields() {
     if (scanner_.SelfClosing()) return;
-    for (;;) {
-      const Token t = scanner_.Next();
-      if (t == Token::End) {
-        throw ReadFailure{kMismatchInDatapacket, scanner_.Offset(), "unexpected end of data"};
-      }
-      if (t == Token::EndTag) return;
+    while (nextChild()) {
       if (scanner_.Name() != "FIELD") {
         scanner_.SkipElement();
         continue;
@@ -164,12 +158,7 @@ class XmlPacketReader {
 
   void readRowData() {
     if (scanner_.SelfClosing()) return;
-    for (;;) {
-      const Token t = scanner_.Next();
-      if (t == Token::End) {
-        throw ReadFailure{kMismatchInDatapacket, scanner_.Offset(), "unexpected end of data"};
-      }
-      if (t == Token::EndTag) return;
+    while (nextChild()) {
       if (scanner_.Name() != "ROW") {
         scanner_.SkipElement();
         continue;

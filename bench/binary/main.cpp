@@ -42,28 +42,12 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Wall and CPU seconds; the best of several runs keeps each minimum.
-struct Time {
-  double wall = 1e300;
-  double cpu = 1e300;
-  void Keep(const Time& t) {
-    wall = std::min(wall, t.wall);
-    cpu = std::min(cpu, t.cpu);
-  }
-};
-
-template <typename Action>
-Time timeOf(Action action) {
-  const auto start = Clock::now();
-  const double cpuStart = waybook::bench::CpuSeconds();
-  action();
-  return {std::chrono::duration<double>(Clock::now() - start).count(),
-          waybook::bench::CpuSeconds() - cpuStart};
-}
+using waybook::bench::BestTime;
+using waybook::bench::TimeOf;
 
 template <typename Action>
 double secondsOf(Action action) {
-  return timeOf(action).wall;
+  return TimeOf(action).wall;
 }
 
 // Both tables' saved text once the project in `dir` is opened.
@@ -104,7 +88,7 @@ int run(const waybook::bench::BenchOptions& o) {
   if (!same) return 1;
 
   struct Figures {
-    Time open, file, read, table;
+    BestTime open, file, read, table;
   } xml, bin;
   for (long r = 0; r < o.runs; ++r) {
     for (const bool binary : {false, true}) {
@@ -112,7 +96,7 @@ int run(const waybook::bench::BenchOptions& o) {
       const fs::path& from = binary ? binDir : xmlDir;
       {
         waybook::MarksProject project;
-        f.open.Keep(timeOf([&] { project.OpenProject(from.string()); }));
+        f.open.Keep(TimeOf([&] { project.OpenProject(from.string()); }));
       }
       waybook::DataTable cats("CDCats"), marks("CDMarks");
       waybook::ConfigureCategoriesTable(cats);
@@ -120,13 +104,13 @@ int run(const waybook::bench::BenchOptions& o) {
       cats.LoadFromFile(from / waybook::kCategoriesFile);
       std::string bytes;
       waybook::Datapacket packet;
-      f.file.Keep(timeOf([&] { bytes = waybook::ReadFileBytes(from / waybook::kMarksFile); }));
-      f.read.Keep(timeOf([&] { packet = waybook::ReadDatapacket(bytes); }));
-      f.table.Keep(timeOf([&] { marks.Open(std::move(packet)); }));
+      f.file.Keep(TimeOf([&] { bytes = waybook::ReadFileBytes(from / waybook::kMarksFile); }));
+      f.read.Keep(TimeOf([&] { packet = waybook::ReadDatapacket(bytes); }));
+      f.table.Keep(TimeOf([&] { marks.Open(std::move(packet)); }));
     }
   }
   std::printf("%-6s %21s   %21s\n", "", "wall (XML, binary, ratio)", "CPU (XML, binary, ratio)");
-  const auto line = [](const char* what, const Time& x, const Time& b) {
+  const auto line = [](const char* what, const BestTime& x, const BestTime& b) {
     std::printf("%-6s %6.3f s %6.3f s %5.3f   %6.3f s %6.3f s %5.3f\n", what, x.wall, b.wall,
                 b.wall / x.wall, x.cpu, b.cpu, b.cpu / x.cpu);
   };

@@ -1,6 +1,8 @@
 #pragma once
-// What the project benchmarks share: their command line and a CPU clock.
+// What the project benchmarks share: their command line and their clocks.
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -19,5 +21,30 @@ BenchOptions ParseBenchOptions(int argc, char** argv, const std::string& program
 
 // Processor time of this process, in seconds.
 double CpuSeconds();
+
+// Wall-clock and processor seconds of one run.
+struct RunTime {
+  double wall = 0;
+  double cpu = 0;
+};
+
+template <typename Action>
+RunTime TimeOf(Action action) {
+  const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = CpuSeconds();
+  action();
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+          CpuSeconds() - cpuStart};
+}
+
+// The best of several runs: each minimum kept.
+struct BestTime {
+  double wall = 1e300;
+  double cpu = 1e300;
+  void Keep(const RunTime& t) {
+    wall = std::min(wall, t.wall);
+    cpu = std::min(cpu, t.cpu);
+  }
+};
 
 }  // namespace waybook::bench

@@ -38,22 +38,15 @@ using Clock = std::chrono::steady_clock;
 using waybook::DataTable;
 using waybook::MarksProject;
 
-// Wall-clock and processor time of one run.
-struct Time {
-  double wall = 0;
-  double cpu = 0;
-};
+using waybook::bench::BestTime;
+using waybook::bench::RunTime;
 
 // Every operation starts with no dirty pages waiting to be written, so that
 // none pays for the writes of the one before.
 template <typename Action>
-Time timeOf(Action action) {
+RunTime timeOf(Action action) {
   sync();
-  const auto start = Clock::now();
-  const double cpuStart = waybook::bench::CpuSeconds();
-  action();
-  return {std::chrono::duration<double>(Clock::now() - start).count(),
-          waybook::bench::CpuSeconds() - cpuStart};
+  return waybook::bench::TimeOf(action);
 }
 
 template <typename Action>
@@ -86,15 +79,6 @@ double peakMegabytes() {
   return double(usage.ru_maxrss) / 1024.0;
 }
 
-struct Best {
-  double seconds = 1e300;
-  double cpu = 1e300;
-  void add(Time t) {
-    seconds = std::min(seconds, t.wall);
-    cpu = std::min(cpu, t.cpu);
-  }
-};
-
 int run(const waybook::bench::BenchOptions& options) {
   fs::path dir = options.dir;
   if (dir.empty()) {
@@ -116,54 +100,54 @@ int run(const waybook::bench::BenchOptions& options) {
   MarksProject project;
   const double openSeconds = secondsOf([&] { project.OpenProject(dir.string()); });
 
-  Best write, copy, marksWrite, save, editedWrite, editedSave, reindex, dataAsText, fromText;
+  BestTime write, copy, marksWrite, save, editedWrite, editedSave, reindex, dataAsText, fromText;
   for (int i = 0; i < options.runs; ++i) {
     // Each run starts from the project as opened; the first text built after
     // an open is slower (memory the open left behind), so one is built untimed.
     if (i > 0) project.OpenProject(dir.string());
     project.CDMarks().XmlText(waybook::XmlWriteMode::Merged);
-    marksWrite.add(timeOf([&] { writeTable(project.CDMarks(), marksFile); }));
-    write.add(timeOf([&] {
+    marksWrite.Keep(timeOf([&] { writeTable(project.CDMarks(), marksFile); }));
+    write.Keep(timeOf([&] {
       writeTable(project.CDCats(), catsFile);
       writeTable(project.CDMarks(), marksFile);
     }));
-    copy.add(timeOf([&] {
+    copy.Keep(timeOf([&] {
       fs::copy_file(catsFile, dir / "copy-cats", fs::copy_options::overwrite_existing);
       fs::copy_file(marksFile, dir / "copy-marks", fs::copy_options::overwrite_existing);
     }));
-    save.add(timeOf([&] { project.SaveProject(); }));
+    save.Keep(timeOf([&] { project.SaveProject(); }));
     editBoth(project);
-    editedWrite.add(timeOf([&] {
+    editedWrite.Keep(timeOf([&] {
       writeTable(project.CDCats(), catsFile);
       writeTable(project.CDMarks(), marksFile);
     }));
-    editedSave.add(timeOf([&] { project.SaveProject(); }));
-    reindex.add(timeOf([&] { project.ReindexMarks(); }));
+    editedSave.Keep(timeOf([&] { project.SaveProject(); }));
+    reindex.Keep(timeOf([&] { project.ReindexMarks(); }));
     std::string text;
-    dataAsText.add(timeOf([&] { text = project.CDMarks().DataAsText(); }));
-    fromText.add(timeOf([&] { project.CDMarks().SetDataFromText(text); }));
+    dataAsText.Keep(timeOf([&] { text = project.CDMarks().DataAsText(); }));
+    fromText.Keep(timeOf([&] { project.CDMarks().SetDataFromText(text); }));
   }
 
-  const double reference = write.seconds + copy.seconds;
+  const double reference = write.wall + copy.wall;
   const double cpuReference = write.cpu + copy.cpu;
   std::printf("marks %ld, marks.sml %.1f MB, open %.3f s, peak %.0f MB\n", options.marks,
               double(fs::file_size(marksFile)) / 1e6, openSeconds, peakMegabytes());
   std::printf("%-34s %9s %7s %9s %7s\n", "best of runs", "wall s", "ratio", "cpu s", "ratio");
-  const auto line = [](const char* name, const Best& b, double wallRef, double cpuRef) {
-    std::printf("%-34s %9.3f %7.2f %9.3f %7.2f\n", name, b.seconds, b.seconds / wallRef, b.cpu,
+  const auto line = [](const char* name, const BestTime& b, double wallRef, double cpuRef) {
+    std::printf("%-34s %9.3f %7.2f %9.3f %7.2f\n", name, b.wall, b.wall / wallRef, b.cpu,
                 b.cpu / cpuRef);
   };
   line("write both (reference part)", write, reference, cpuReference);
   line("copy both (reference part)", copy, reference, cpuReference);
   line("SaveProject unchanged", save, reference, cpuReference);
-  const double editedReference = editedWrite.seconds + copy.seconds;
+  const double editedReference = editedWrite.wall + copy.wall;
   const double editedCpuReference = editedWrite.cpu + copy.cpu;
   line("write both, one edit per table", editedWrite, editedReference, editedCpuReference);
   line("SaveProject one edit per table", editedSave, editedReference, editedCpuReference);
-  line("write marks alone (reference)", marksWrite, marksWrite.seconds, marksWrite.cpu);
-  line("ReindexMarks", reindex, marksWrite.seconds, marksWrite.cpu);
-  line("  DataAsText alone", dataAsText, marksWrite.seconds, marksWrite.cpu);
-  line("  SetDataFromText alone", fromText, marksWrite.seconds, marksWrite.cpu);
+  line("write marks alone (reference)", marksWrite, marksWrite.wall, marksWrite.cpu);
+  line("ReindexMarks", reindex, marksWrite.wall, marksWrite.cpu);
+  line("  DataAsText alone", dataAsText, marksWrite.wall, marksWrite.cpu);
+  line("  SetDataFromText alone", fromText, marksWrite.wall, marksWrite.cpu);
   std::printf(
       "targets: SaveProject <= 1.2 x (write both + copy both); "
       "ReindexMarks <= 2.5 x write marks alone\n");

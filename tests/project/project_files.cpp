@@ -14,25 +14,10 @@
 #include "database/datapacket_xml.h"
 #include "database/marks_tables.h"
 #include "database/record.h"
+#include "table_builders.h"
 
 namespace waybook::project_test {
 namespace {
-
-std::string extended80(double value) {
-  std::string out(10, '\0');
-  if (value == 0) {
-    if (std::signbit(value)) out[9] = char(0x80);
-    return out;
-  }
-  int exponent = 0;
-  const double fraction = std::frexp(std::fabs(value), &exponent);  // [0.5, 1)
-  const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-  const auto biased = static_cast<std::uint16_t>(exponent - 1 + 16383);
-  std::memcpy(out.data(), &significand, 8);
-  const std::uint16_t top = biased | (value < 0 ? 0x8000 : 0);
-  std::memcpy(out.data() + 8, &top, 2);
-  return out;
-}
 
 std::string packetText(Datapacket packet) {
   std::string out;
@@ -70,7 +55,10 @@ CurrentDir::~CurrentDir() {
 }
 
 std::string PointRecord(double lon, double lat) {
-  return extended80(lon) + extended80(lat) + std::string("\x11\x22\x33\x44", 4);
+  std::string out;
+  test::AppendExtended(out, lon);
+  test::AppendExtended(out, lat);
+  return out + std::string("\x11\x22\x33\x44", 4);
 }
 
 std::string CategoriesXml(const std::vector<CatRow>& rows, std::int64_t autoInc) {

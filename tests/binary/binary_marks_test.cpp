@@ -2,7 +2,9 @@
 // tables and saves exactly as its XML twin does.
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include "temp_dir.h"
 
 #include <filesystem>
 
@@ -17,27 +19,6 @@ namespace waybook::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() /
-            ("waybook_binary_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::string xmlOf(const Datapacket& packet, XmlWriteMode mode) {
   std::string xml;
@@ -83,7 +64,7 @@ TEST(BinaryMarksProject, OpensAndSavesExactlyAsItsXmlTwin) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    test::TempDir dir;
     const fs::path bin = dir.Path() / "bin", xml = dir.Path() / "xml";
     fs::create_directories(bin);
     fs::create_directories(xml);

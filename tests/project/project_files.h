@@ -7,22 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace waybook::project_test {
 
-// A folder of its own under the system's temporary folder, removed with
-// everything in it when the object goes.
-class TempDir {
+// The shared scratch folder, with the names these tests use.
+class TempDir : public test::TempDir {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return Path(); }
   // The path as text, ending with one separator.
-  std::string dir() const { return path_.string() + "/"; }
-
- private:
-  std::filesystem::path path_;
+  std::string dir() const { return Path().string() + "/"; }
 };
 
 // Makes a folder the current directory while the object lives.

@@ -101,8 +101,10 @@ void TfrmMain::CreateMenus() {
   connect(AddItem(bar, "Reindex1", "Reindex"), &QAction::triggered, this, &TfrmMain::Reindex1Click);
   connect(AddItem(bar, "New1", "New"), &QAction::triggered, this, &TfrmMain::New1Click);
   AddDivider(bar, "N2");
-  // Shows and hides the map preview, which lives in pnlGoogle.
-  AddItem(bar, "Show1", "Show Google");
+  QAction* show1 = AddItem(bar, "Show1", "Show Google");
+  map_ = new MapPanel(*layout_.Splitter2, *layout_.pnlGoogle, *show1, this);
+  connect(show1, &QAction::triggered, this, &TfrmMain::Show1Click);
+  connect(GRMarks_, &QAbstractItemView::doubleClicked, this, &TfrmMain::GRMarksDblClick);
 
   PopupCats_ = new QMenu(this);
   PopupCats_->setObjectName(QStringLiteral("PopupCats"));
@@ -259,6 +261,16 @@ void TfrmMain::mnSaveSelectedToWptClick() {
 }
 void TfrmMain::mnExportToKmzClick() {
   RunExport(&MarksExporter::ExportKmz, TExportScope::esSelected, false);
+}
+
+void TfrmMain::Show1Click() {
+  RunCommand([this] { map_->Show1Click(); }, false);
+}
+
+// The current mark on the map; nothing while the map is hidden.
+void TfrmMain::GRMarksDblClick() {
+  if (!map_->MapShown()) return;
+  RunCommand([this] { map_->ShowMark(ReadCurrentMark(project_.CDMarks())); }, false);
 }
 
 // An edit typed into the memo but not yet posted is posted first, so that

@@ -19,6 +19,7 @@
 #include "ui/description_memo.h"
 #include "ui/editor_dialogs.h"
 #include "ui/main_layout.h"
+#include "ui/map/map_panel.h"
 #include "ui/table_model.h"
 #include "ui/wait_cursor.h"
 
@@ -43,6 +44,7 @@ class TfrmMain : public QMainWindow {
   DataGrid& GRMarks() const { return *GRMarks_; }
   QMenu& PopupCats() const { return *PopupCats_; }
   QMenu& PopupMarks() const { return *PopupMarks_; }
+  MapPanel& Map() const { return *map_; }
   // The windows that "New" opened from any window of the program, oldest
   // first; a closed one is hidden and stays here until the program ends.
   const std::vector<std::unique_ptr<TfrmMain>>& FurtherWindows() const { return further_; }
@@ -69,6 +71,8 @@ class TfrmMain : public QMainWindow {
   void mnSaveSelectedToKmlClick();
   void mnSaveSelectedToWptClick();
   void mnExportToKmzClick();
+  void Show1Click();
+  void GRMarksDblClick();
 
   void OpenProject(const std::string& dir);
   void RunExport(ExportOperation operation, TExportScope scope, bool showCount);
@@ -97,6 +101,7 @@ class TfrmMain : public QMainWindow {
   MainLayout layout_;
   QMenu* PopupCats_ = nullptr;
   QMenu* PopupMarks_ = nullptr;
+  MapPanel* map_ = nullptr;
   std::optional<WaitCursor> wait_;
   std::vector<std::unique_ptr<TfrmMain>> further_;
 };

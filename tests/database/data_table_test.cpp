@@ -108,6 +108,25 @@ TEST_F(MarksDatabase, PostingAnUnchangedRecordIsNoChange) {
   EXPECT_EQ(marks.ChangeCount(), 0);
 }
 
+// Leaving a new record posts it only when a value was set in it; a refused
+// value sets none.
+TEST_F(MarksDatabase, LeavingANewRecordWithoutValuesDropsIt) {
+  marks.Insert();
+  EXPECT_THROW(marks.SetAsString(marks.Field("scale1"), "many"), Error);
+  EXPECT_FALSE(marks.Modified());
+  marks.Next();
+  EXPECT_EQ(marks.State(), TableState::Browse);
+  EXPECT_EQ(marks.ChangeCount(), 0);
+  EXPECT_EQ(Column(marks, "name"), (std::vector<std::string>{"beta", "Alpha", "zeta"}));
+
+  marks.Insert();
+  marks.SetAsString(marks.Field("scale1"), "");
+  EXPECT_TRUE(marks.Modified());
+  marks.CheckBrowseMode();
+  EXPECT_EQ(marks.ChangeCount(), 1);
+  EXPECT_EQ(marks.RecordCount(), 4);
+}
+
 TEST_F(MarksDatabase, TextKeepsTrailingBlanksAndTheWidthLimit) {
   marks.First();
   marks.Edit();

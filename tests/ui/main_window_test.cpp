@@ -51,6 +51,7 @@ class MainWindowTest : public ::testing::Test {
   static void EditCategory(TfrmMain& window, const char* name) {
     TableModel& model = window.GrCats().Model();
     ASSERT_TRUE(model.setData(model.index(window.Project().CDCats().RecNo(), 1), QString(name)));
+    ASSERT_TRUE(model.PostRecord());
   }
   QString ProjectCaption() const {
     return QString::fromStdString("Project :" + projectDir_.string() + "/");

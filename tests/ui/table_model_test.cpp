@@ -13,6 +13,7 @@
 #include "database/marks_tables.h"
 #include "ui/data_grid.h"
 #include "ui/description_memo.h"
+#include "ui/design_scale.h"
 #include "ui/table_model.h"
 #include "ui/table_text.h"
 #include "ui_test_support.h"
@@ -67,7 +68,9 @@ TEST_F(TableModelTest, ShowsThePresentedRecordsWithFieldNamesAsTitles) {
   EXPECT_EQ(names, QStringList({"Броды", "Родники", "Скрытые"}));
   EXPECT_EQ(catsModel_->headerData(1, Qt::Horizontal).toString(), "name");
   EXPECT_EQ(marksModel_->headerData(13, Qt::Horizontal).toString(), "picname");
-  EXPECT_EQ(catsModel_->headerData(0, Qt::Vertical).toString(), "");
+  // The indicator column marks the current row only.
+  EXPECT_EQ(catsModel_->headerData(0, Qt::Vertical).toString(), QString(QChar(0x25B8)));
+  EXPECT_EQ(catsModel_->headerData(1, Qt::Vertical).toString(), "");
   EXPECT_EQ(catsModel_->data(catsModel_->index(2, 2), Qt::CheckStateRole).toInt(), Qt::Unchecked);
   EXPECT_EQ(catsModel_->data(catsModel_->index(1, 2), Qt::CheckStateRole).toInt(), Qt::Checked);
   EXPECT_FALSE(catsModel_->data(catsModel_->index(1, 1), Qt::CheckStateRole).isValid());
@@ -117,7 +120,7 @@ TEST_F(TableModelTest, OnlyShownTextAndNumberCellsAreEditable) {
   }
 }
 
-TEST_F(TableModelTest, AnEditIsPostedToTheTableAndCountsAsAChange) {
+TEST_F(TableModelTest, AnEditShowsAtOnceAndCountsOnceTheRecordIsPosted) {
   const struct {
     const char* field;
     QVariant value;
@@ -134,12 +137,22 @@ TEST_F(TableModelTest, AnEditIsPostedToTheTableAndCountsAsAChange) {
     QSignalSpy changed(marksModel_.get(), &QAbstractItemModel::dataChanged);
     const QModelIndex cell = marksModel_->index(0, marksModel_->ColumnOf(c.field));
     ASSERT_TRUE(marksModel_->setData(cell, c.value)) << c.field;
+    EXPECT_EQ(marks_.State(), TableState::Edit);
+    EXPECT_EQ(marks_.ChangeCount(), changes) << c.field;
+    EXPECT_EQ(ToTableText(marksModel_->data(cell, Qt::EditRole).toString()), c.stored);
+    EXPECT_EQ(marksModel_->headerData(0, Qt::Vertical).toString(), "I");
+    EXPECT_FALSE(changed.isEmpty()) << c.field;
+    ASSERT_TRUE(marksModel_->PostRecord());
     EXPECT_EQ(marks_.ChangeCount(), ++changes) << c.field;
     EXPECT_EQ(marks_.State(), TableState::Browse);
     EXPECT_EQ(marks_.AsString(marks_.Field(c.field)), c.stored) << c.field;
-    EXPECT_EQ(ToTableText(marksModel_->data(cell, Qt::EditRole).toString()), c.stored);
-    EXPECT_FALSE(changed.isEmpty()) << c.field;
   }
+  // A cancelled edit shows the stored value again and counts nothing.
+  const QModelIndex name = marksModel_->index(0, marksModel_->ColumnOf("name"));
+  ASSERT_TRUE(marksModel_->setData(name, QString("Брод")));
+  marksModel_->CancelRecord();
+  EXPECT_EQ(marksModel_->data(name).toString(), "Брод выше моста");
+  EXPECT_EQ(marks_.ChangeCount(), changes);
   EXPECT_TRUE(errors_.isEmpty());
 }
 
@@ -166,6 +179,7 @@ TEST_F(TableModelTest, ARefusedValueIsReportedAndLeavesTheTableUnchanged) {
 TEST_F(TableModelTest, ARenamedCategoryMovesInTheOrderAndTheCursorFollowsIt) {
   QSignalSpy moved(catsModel_.get(), &TableModel::CursorMoved);
   ASSERT_TRUE(catsModel_->setData(catsModel_->index(0, 1), QString("Яры")));
+  ASSERT_TRUE(catsModel_->PostRecord());
   EXPECT_EQ(Cell(*catsModel_, 2, "name"), "Яры");
   EXPECT_EQ(Cell(*catsModel_, 0, "name"), "Родники");
   ASSERT_FALSE(moved.isEmpty());
@@ -214,18 +228,21 @@ class DataGridTest : public TableModelTest {
 };
 
 TEST_F(DataGridTest, ColumnsKeepWidthAndHiddenStateWhenTheRecordsChange) {
+  const double scale = marksGrid_.WidthScale();
+  EXPECT_EQ(scale, DesignScale(marksGrid_.font()));
   marksGrid_.setColumnWidth(1, 150);
   ShowCategory("Родники");
   const auto columns = MarkGridColumns();
   for (std::size_t c = 0; c < columns.size(); ++c) {
     EXPECT_EQ(marksGrid_.isColumnHidden(int(c)), !columns[c].shown) << columns[c].field;
     if (columns[c].shown && c != 1) {
-      EXPECT_EQ(marksGrid_.columnWidth(int(c)), columns[c].width) << columns[c].field;
+      EXPECT_EQ(marksGrid_.columnWidth(int(c)), ScaledWidth(columns[c].width, scale))
+          << columns[c].field;
     }
   }
   EXPECT_EQ(marksGrid_.columnWidth(1), 150);
-  EXPECT_EQ(catsGrid_.columnWidth(0), 32);
-  EXPECT_EQ(catsGrid_.columnWidth(1), 200);
+  EXPECT_EQ(catsGrid_.columnWidth(0), ScaledWidth(32, scale));
+  EXPECT_EQ(catsGrid_.columnWidth(1), ScaledWidth(200, scale));
 }
 
 TEST_F(DataGridTest, TheCurrentRowAndTheTableCursorFollowEachOther) {

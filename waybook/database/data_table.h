@@ -148,13 +148,15 @@ class DataTable {
 
   // --- editing ---
   TableState State() const { return state_; }
+  // A value was set since the edit or insert began.
+  bool Modified() const { return modified_; }
   void Edit();
   void Insert();  // a new record, placed by the index order when posted
   void Append() { Insert(); }
   void Post();
   void Cancel();
   void Delete();
-  // Posts an edit in progress.
+  // Posts an edit in progress; a new record left without a value is dropped.
   void CheckBrowseMode();
   void SetNull(std::size_t field);
   // Parses the text by the field's type; text fields keep it as it is.
@@ -170,6 +172,7 @@ class DataTable {
   [[noreturn]] void fail(const std::string& message) const;
   void checkActive() const;
   void checkEditing() const;
+  void setFromText(std::size_t field, std::string_view text);
   void notify(TableEvent event);
   void validateFields();
   void ensureAutoIncValue();
@@ -222,6 +225,7 @@ class DataTable {
   TableState state_ = TableState::Inactive;
   RecordBuilder edit_;
   std::uint32_t editRow_ = 0;
+  bool modified_ = false;
 
   int disableCount_ = 0;
   bool pendingRefresh_ = false;

@@ -103,6 +103,7 @@ void DataTable::Edit() {
   }
   editRow_ = currentRow();
   edit_.Load(packet_.rows[editRow_].record);
+  modified_ = false;
   state_ = TableState::Edit;
   notify(TableEvent::StateChanged);
 }
@@ -114,6 +115,7 @@ void DataTable::Insert() {
   if (master_ && detailField_ >= 0 && masterHasRecord()) {
     edit_.SetInt(std::size_t(detailField_), masterValue());
   }
+  modified_ = false;
   state_ = TableState::Insert;
   notify(TableEvent::StateChanged);
 }
@@ -125,7 +127,11 @@ void DataTable::Cancel() {
 }
 
 void DataTable::CheckBrowseMode() {
-  if (state_ == TableState::Edit || state_ == TableState::Insert) Post();
+  if (state_ == TableState::Insert && !modified_) {
+    Cancel();
+  } else if (state_ == TableState::Edit || state_ == TableState::Insert) {
+    Post();
+  }
 }
 
 std::uint32_t DataTable::appendRow(Record record, std::uint8_t status) {
@@ -189,6 +195,7 @@ void DataTable::Delete() {
 
 void DataTable::SetNull(std::size_t field) {
   checkEditing();
+  modified_ = true;
   edit_.SetNull(field);
 }
 
@@ -214,6 +221,7 @@ void DataTable::SetInteger(std::size_t field, std::int64_t value) {
     default:
       SetAsString(field, std::to_string(value));
   }
+  modified_ = true;
 }
 
 void DataTable::SetBoolean(std::size_t field, bool value) {
@@ -223,6 +231,7 @@ void DataTable::SetBoolean(std::size_t field, bool value) {
   } else {
     SetInteger(field, value ? 1 : 0);
   }
+  modified_ = true;
 }
 
 void DataTable::SetFloat(std::size_t field, double value) {
@@ -232,6 +241,7 @@ void DataTable::SetFloat(std::size_t field, double value) {
   } else {
     SetAsString(field, FormatFloat(value));
   }
+  modified_ = true;
 }
 
 void DataTable::SetBytes(std::size_t field, std::string_view bytes) {
@@ -242,10 +252,16 @@ void DataTable::SetBytes(std::size_t field, std::string_view bytes) {
   } else {
     SetAsString(field, bytes);
   }
+  modified_ = true;
 }
 
 void DataTable::SetAsString(std::size_t field, std::string_view text) {
   checkEditing();
+  setFromText(field, text);
+  modified_ = true;
+}
+
+void DataTable::setFromText(std::size_t field, std::string_view text) {
   const FieldDef& def = packet_.fields[field];
   switch (def.kind) {
     case FieldKind::Integer: {
@@ -307,6 +323,7 @@ void DataTable::SetValues(const Record& record) {
   checkEditing();
   if (record.FieldCount() != packet_.fields.size()) fail("The record has other fields");
   edit_.Load(record);
+  modified_ = true;
 }
 
 }  // namespace waybook

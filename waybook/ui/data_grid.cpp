@@ -1,43 +1,52 @@
 #include "ui/data_grid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <algorithm>
+
+#include "ui/design_scale.h"
+#include "ui/grid_delegate.h"
 
 namespace waybook {
 namespace {
 
 constexpr int kIndicatorWidth = 12;
 constexpr int kMinimumColumnWidth = 8;
-constexpr QRgb kBandColour = qRgb(223, 240, 246);
 
 }  // namespace
 
 DataGrid::DataGrid(TableModel& model, bool multiSelect, QWidget* parent)
-    : QTableView(parent), model_(model), multiSelect_(multiSelect) {
+    : QTableView(parent), model_(model), multiSelect_(multiSelect), scale_(DesignScale(font())) {
   setModel(&model_);
+  delegate_ = new GridDelegate(this);
+  setItemDelegate(delegate_);
+  connect(delegate_, &GridDelegate::RowCancelRequested, this, [this] { model_.CancelRecord(); });
   setFrameShape(QFrame::NoFrame);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection
                                : QAbstractItemView::SingleSelection);
-  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                  QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+  // A double click belongs to the window; a click on the current cell,
+  // typing or F2 open the editor.
+  setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                  QAbstractItemView::SelectedClicked);
   setTabKeyNavigation(true);
   setWordWrap(false);
-  setAlternatingRowColors(true);
-  QPalette colours = palette();
-  colours.setColor(QPalette::AlternateBase, QColor(kBandColour));
-  setPalette(colours);
 
   horizontalHeader()->setMinimumSectionSize(kMinimumColumnWidth);
   horizontalHeader()->setSectionsMovable(true);
   horizontalHeader()->setHighlightSections(false);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-  verticalHeader()->setFixedWidth(kIndicatorWidth);
+  verticalHeader()->setFixedWidth(ScaledWidth(kIndicatorWidth, scale_));
+  verticalHeader()->setHighlightSections(false);
 
-  for (const GridColumn& column : model_.Columns()) widths_.push_back(column.width);
+  for (const GridColumn& column : model_.Columns()) {
+    widths_.push_back(ScaledWidth(column.width, scale_));
+  }
   applyColumns();
   connect(horizontalHeader(), &QHeaderView::sectionResized, this,
           [this](int section, int, int size) {
@@ -46,7 +55,9 @@ DataGrid::DataGrid(TableModel& model, bool multiSelect, QWidget* parent)
               widths_[std::size_t(section)] = size;
             }
           });
+  connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::rememberSelection);
   connect(&model_, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns);
+  connect(&model_, &QAbstractItemModel::modelReset, this, &DataGrid::restoreSelection);
   connect(&model_, &TableModel::CursorMoved, this, &DataGrid::followCursor);
   connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current, const QModelIndex&) { onCurrentRowChanged(current); });
@@ -60,6 +71,16 @@ void DataGrid::applyColumns() {
     if (columns[c].shown) setColumnWidth(int(c), widths_[c]);
   }
   applying_ = false;
+}
+
+int DataGrid::GridRowAt(const QPoint& point) const {
+  const int row = rowAt(point.y());
+  return row < 0 ? -1 : row + 1;
+}
+
+int DataGrid::GridColumnAt(const QPoint& point) const {
+  const int column = columnAt(point.x());
+  return column < 0 ? -1 : column + 1;
 }
 
 void DataGrid::followCursor(int row) {
@@ -85,7 +106,7 @@ void DataGrid::followCursor(int row) {
 
 void DataGrid::onCurrentRowChanged(const QModelIndex& current) {
   if (following_ || !current.isValid()) return;
-  model_.MoveCursor(current.row());
+  if (!model_.MoveCursor(current.row())) followCursor(model_.CurrentRow());
 }
 
 std::vector<DataTable::Bookmark> DataGrid::SelectedBookmarks() const {
@@ -93,13 +114,152 @@ std::vector<DataTable::Bookmark> DataGrid::SelectedBookmarks() const {
   for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
   std::sort(rows.begin(), rows.end());
   std::vector<DataTable::Bookmark> bookmarks;
-  const DataTable& table = model_.Table();
+  bookmarks.reserve(rows.size());
   for (int row : rows) {
-    if (table.Active() && row < table.RecordCount()) {
-      bookmarks.push_back(table.PresentedBookmark(row));
-    }
+    const DataTable::Bookmark bookmark = model_.BookmarkAt(row);
+    if (bookmark != DataTable::kNoBookmark) bookmarks.push_back(bookmark);
   }
   return bookmarks;
+}
+
+// The records are presented anew (a post, an export, a drop): the rows of
+// the records still presented stay selected. Records of another category
+// are not presented, so a new category starts with no selection.
+void DataGrid::rememberSelection() {
+  keptSelection_ = multiSelect_ ? SelectedBookmarks() : std::vector<DataTable::Bookmark>();
+}
+
+void DataGrid::restoreSelection() {
+  std::vector<int> rows;
+  rows.reserve(keptSelection_.size());
+  for (DataTable::Bookmark bookmark : keptSelection_) {
+    const int row = model_.RowOf(bookmark);
+    if (row >= 0) rows.push_back(row);
+  }
+  keptSelection_.clear();
+  if (rows.empty()) return;
+  std::sort(rows.begin(), rows.end());
+  QItemSelection selection;
+  const int lastColumn = model_.columnCount() - 1;
+  for (std::size_t i = 0; i < rows.size();) {
+    std::size_t j = i + 1;
+    while (j < rows.size() && rows[j] <= rows[j - 1] + 1) ++j;
+    selection.select(model_.index(rows[i], 0), model_.index(rows[j - 1], lastColumn));
+    i = j;
+  }
+  selectionModel()->select(selection, QItemSelectionModel::Select);
+}
+
+void DataGrid::selectOnly(int row) {
+  selectionModel()->select(model_.index(row, 0),
+                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event) {
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      if (plain) {
+        model_.CancelRecord();
+        return;
+      }
+      break;
+    case Qt::Key_Insert:
+      if (plain) {
+        model_.InsertRecord(false);
+        return;
+      }
+      break;
+    case Qt::Key_Down: {
+      const int row = model_.CurrentRow();
+      const DataTable& table = model_.Table();
+      if (plain && row >= 0 && row == model_.rowCount() - 1) {
+        // Down from the last row appends, unless that row is a new record
+        // without a value yet.
+        if (!(table.State() == TableState::Insert && !table.Modified())) {
+          model_.InsertRecord(true);
+        }
+        return;
+      }
+      break;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (plain && currentIndex().isValid()) {
+        edit(currentIndex());
+        return;
+      }
+      break;
+    case Qt::Key_Delete:
+      if (event->modifiers() & Qt::ControlModifier) {
+        deleteRecords();
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void DataGrid::deleteRecords() {
+  if (!model_.Table().Active() || model_.rowCount() == 0) return;
+  const std::vector<DataTable::Bookmark> selected =
+      multiSelect_ ? SelectedBookmarks() : std::vector<DataTable::Bookmark>();
+  const QString question = selected.size() > 1 ? QStringLiteral("Delete all selected records?")
+                                               : QStringLiteral("Delete record?");
+  if (confirm_ && !confirm_(question)) return;
+  model_.DeleteRecords(selected);
+}
+
+// A right click makes its row current and leaves the selection alone; a
+// press on one of several selected rows keeps them selected until the
+// release, so that they can be dragged together.
+void DataGrid::mousePressEvent(QMouseEvent* event) {
+  deferredRow_ = -1;
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (event->button() == Qt::RightButton) {
+    if (index.isValid()) {
+      selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+    return;
+  }
+  if (multiSelect_ && event->button() == Qt::LeftButton && index.isValid() &&
+      event->modifiers() == Qt::NoModifier && selectionModel()->isRowSelected(index.row()) &&
+      selectionModel()->selectedRows().size() > 1) {
+    deferredRow_ = index.row();
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    return;
+  }
+  QTableView::mousePressEvent(event);
+}
+
+// Moving with the button held does not extend the selection of the marks:
+// it may begin a drag of the selected rows.
+void DataGrid::mouseMoveEvent(QMouseEvent* event) {
+  if (multiSelect_ && (event->buttons() & Qt::LeftButton)) return;
+  QTableView::mouseMoveEvent(event);
+}
+
+void DataGrid::mouseReleaseEvent(QMouseEvent* event) {
+  if (deferredRow_ >= 0) {
+    const int row = deferredRow_;
+    deferredRow_ = -1;
+    if (event->button() == Qt::LeftButton && row < model_.rowCount()) selectOnly(row);
+    return;
+  }
+  QTableView::mouseReleaseEvent(event);
+}
+
+// A new record left without a value is dropped when the grid loses the
+// focus to another part of the window (not to its own cell editor).
+void DataGrid::focusOutEvent(QFocusEvent* event) {
+  QTableView::focusOutEvent(event);
+  if (event->reason() == Qt::PopupFocusReason) return;
+  const QWidget* focus = QApplication::focusWidget();
+  if (focus && isAncestorOf(focus)) return;
+  const DataTable& table = model_.Table();
+  if (table.State() == TableState::Insert && !table.Modified()) model_.CancelRecord();
 }
 
 }  // namespace waybook

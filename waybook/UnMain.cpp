@@ -8,6 +8,7 @@
 
 #include <exception>
 
+#include "ui/design_scale.h"
 #include "ui/table_text.h"
 
 namespace waybook {
@@ -55,6 +56,7 @@ TfrmMain::TfrmMain(EditorDialogs& dialogs, std::string exeDir, TfrmMain* mainFor
 // they go first.
 TfrmMain::~TfrmMain() {
   further_.clear();
+  delete dragDrop_;
   delete takeCentralWidget();
 }
 
@@ -70,12 +72,22 @@ void TfrmMain::FormCreate() {
   GRMarks_ = new DataGrid(marksModel_, true, this);
   DBMemo1_ = new DescriptionMemo(project_.CDMarks(), "descr", this);
   DBMemo1_->SetErrorSink(sink);
-  layout_ = BuildMainLayout(*this, *GrCats_, *GRMarks_, *DBMemo1_);
+  const double scale = GrCats_->WidthScale();
+  layout_ = BuildMainLayout(*this, *GrCats_, *GRMarks_, *DBMemo1_, scale);
   CreateMenus();
+  for (DataGrid* grid : {GrCats_, GRMarks_}) {
+    grid->SetConfirm(
+        [this](const QString& question) { return dialogs_.AskConfirmation(this, question); });
+  }
+  dragDrop_ = new MarksDragDrop(
+      *GrCats_, *GRMarks_, std::uintptr_t(this),
+      [this](std::uintptr_t id) { return FindMarksGrid(id); },
+      [this](const std::exception& error) { ReportErrorLater(FromMessageText(error.what())); },
+      this);
 
   UpdateCaption();
   move(kDesignedLeft, kDesignedTop);
-  resize(kDesignedWidth, kDesignedHeight);
+  resize(ScaledWidth(kDesignedWidth, scale), ScaledWidth(kDesignedHeight, scale));
 }
 
 void TfrmMain::CreateMenus() {
@@ -165,6 +177,14 @@ void TfrmMain::ReportError(const std::exception& error) {
 void TfrmMain::ReportErrorLater(const QString& message) {
   QMetaObject::invokeMethod(
       this, [this, message] { dialogs_.ShowError(this, message); }, Qt::QueuedConnection);
+}
+
+DataGrid* TfrmMain::FindMarksGrid(std::uintptr_t windowId) const {
+  if (std::uintptr_t(mainForm_) == windowId) return mainForm_->GRMarks_;
+  for (const auto& window : mainForm_->further_) {
+    if (std::uintptr_t(window.get()) == windowId) return window->GRMarks_;
+  }
+  return nullptr;
 }
 
 void TfrmMain::UpdateCaption() { setWindowTitle(FromPathText(project_.Caption())); }

@@ -20,6 +20,7 @@
 #include "ui/editor_dialogs.h"
 #include "ui/main_layout.h"
 #include "ui/map/map_panel.h"
+#include "ui/marks_drag_drop.h"
 #include "ui/table_model.h"
 #include "ui/wait_cursor.h"
 
@@ -45,6 +46,7 @@ class TfrmMain : public QMainWindow {
   QMenu& PopupCats() const { return *PopupCats_; }
   QMenu& PopupMarks() const { return *PopupMarks_; }
   MapPanel& Map() const { return *map_; }
+  const MarksDragDrop& DragDrop() const { return *dragDrop_; }
   // The windows that "New" opened from any window of the program, oldest
   // first; a closed one is hidden and stays here until the program ends.
   const std::vector<std::unique_ptr<TfrmMain>>& FurtherWindows() const { return further_; }
@@ -87,6 +89,8 @@ class TfrmMain : public QMainWindow {
   // in the event loop.
   void ReportErrorLater(const QString& message);
   void UpdateCaption();
+  // The marks grid of the program's window with this address, or nullptr.
+  DataGrid* FindMarksGrid(std::uintptr_t windowId) const;
 
   EditorDialogs& dialogs_;
   std::string exeDir_;
@@ -102,6 +106,7 @@ class TfrmMain : public QMainWindow {
   QMenu* PopupCats_ = nullptr;
   QMenu* PopupMarks_ = nullptr;
   MapPanel* map_ = nullptr;
+  MarksDragDrop* dragDrop_ = nullptr;
   std::optional<WaitCursor> wait_;
   std::vector<std::unique_ptr<TfrmMain>> further_;
 };

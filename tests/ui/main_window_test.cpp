@@ -18,6 +18,7 @@
 
 #include "UnMain.h"
 #include "database/marks_tables.h"
+#include "ui/design_scale.h"
 #include "ui_test_support.h"
 
 namespace waybook::test {
@@ -67,8 +68,11 @@ TEST_F(MainWindowTest, OpensEmptyAtTheDesignedPlaceWithTheDesignedLayout) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   EXPECT_EQ(window->objectName(), "frmMain");
   EXPECT_EQ(window->windowTitle(), "Edit Marks");
+  // Designed sizes are scaled to the font; the place is kept.
+  const double scale = window->GrCats().WidthScale();
+  const auto scaled = [scale](int designed) { return ScaledWidth(designed, scale); };
   EXPECT_EQ(window->pos(), QPoint(526, 194));
-  EXPECT_EQ(window->size(), QSize(930, 516));
+  EXPECT_EQ(window->size(), QSize(scaled(930), scaled(516)));
   EXPECT_EQ(window->GrCats().Model().rowCount(), 0);
   EXPECT_EQ(window->GRMarks().Model().rowCount(), 0);
 
@@ -77,10 +81,10 @@ TEST_F(MainWindowTest, OpensEmptyAtTheDesignedPlaceWithTheDesignedLayout) {
   auto* splitter1 = window->findChild<QSplitter*>("Splitter1");
   auto* splitter2 = window->findChild<QSplitter*>("Splitter2");
   ASSERT_TRUE(memo && pnlGoogle && splitter1 && splitter2);
-  EXPECT_EQ(window->GrCats().width(), 334);
+  EXPECT_EQ(window->GrCats().width(), scaled(334));
   EXPECT_EQ(splitter1->handleWidth(), 6);
   EXPECT_EQ(splitter2->handleWidth(), 7);
-  EXPECT_EQ(memo->height(), 89);
+  EXPECT_EQ(memo->height(), scaled(89));
   EXPECT_EQ(pnlGoogle->width(), 2);
   EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
 

@@ -63,6 +63,12 @@ TCloseAnswer FakeDialogs::AskSaveChanges(QWidget*) {
   return closeAnswer;
 }
 
+bool FakeDialogs::AskConfirmation(QWidget*, const QString& question) {
+  noteCursor();
+  confirmations << question;
+  return confirmAnswer;
+}
+
 QString FakeDialogs::ChooseDirectory(QWidget*) {
   noteCursor();
   ++directoryChoosers;

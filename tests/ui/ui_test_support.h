@@ -36,6 +36,7 @@ class FakeDialogs : public EditorDialogs {
   void ShowError(QWidget* parent, const QString& message) override;
   void ShowMessage(QWidget* parent, const QString& message, const QString& detail) override;
   TCloseAnswer AskSaveChanges(QWidget* parent) override;
+  bool AskConfirmation(QWidget* parent, const QString& question) override;
   QString ChooseDirectory(QWidget* parent) override;
   QString AskSaveFileName(QWidget* parent, const TSaveDialogPreset& preset) override;
 
@@ -43,12 +44,14 @@ class FakeDialogs : public EditorDialogs {
   TCloseAnswer closeAnswer = TCloseAnswer::caCancel;
   std::deque<QString> directories;  // one per folder chooser; none left: cancelled
   QString saveFileName;             // empty: cancelled
+  bool confirmAnswer = false;       // OK or Cancel
 
   // What was shown.
   QStringList errors;
   QStringList messages;
   QStringList details;
   int saveQuestions = 0;
+  QStringList confirmations;
   int directoryChoosers = 0;
   std::vector<TSaveDialogPreset> saveDialogs;
   // Boxes and dialogs shown while the wait cursor was on.

@@ -39,6 +39,9 @@ DataGrid::DataGrid(TableModel& model, bool multiSelect, QWidget* parent)
   horizontalHeader()->setMinimumSectionSize(kMinimumColumnWidth);
   horizontalHeader()->setSectionsMovable(true);
   horizontalHeader()->setHighlightSections(false);
+  // Titles wider than their column are cut, not shortened with an ellipsis.
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  horizontalHeader()->setTextElideMode(Qt::ElideNone);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
   verticalHeader()->setFixedWidth(ScaledWidth(kIndicatorWidth, scale_));
@@ -55,9 +58,12 @@ DataGrid::DataGrid(TableModel& model, bool multiSelect, QWidget* parent)
               widths_[std::size_t(section)] = size;
             }
           });
-  connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::rememberSelection);
+  connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { resetting_ = true; });
   connect(&model_, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns);
   connect(&model_, &QAbstractItemModel::modelReset, this, &DataGrid::restoreSelection);
+  connect(&model_, &TableModel::BookmarkReplaced, this, &DataGrid::replaceBookmark);
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &DataGrid::rememberSelection);
   connect(&model_, &TableModel::CursorMoved, this, &DataGrid::followCursor);
   connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current, const QModelIndex&) { onCurrentRowChanged(current); });
@@ -122,22 +128,26 @@ std::vector<DataTable::Bookmark> DataGrid::SelectedBookmarks() const {
   return bookmarks;
 }
 
+void DataGrid::rememberSelection() {
+  if (multiSelect_ && !resetting_) keptSelection_ = SelectedBookmarks();
+}
+
 // The records are presented anew (a post, an export, a drop): the rows of
 // the records still presented stay selected. Records of another category
 // are not presented, so a new category starts with no selection.
-void DataGrid::rememberSelection() {
-  keptSelection_ = multiSelect_ ? SelectedBookmarks() : std::vector<DataTable::Bookmark>();
-}
-
 void DataGrid::restoreSelection() {
+  resetting_ = false;
+  if (!multiSelect_) return;
   std::vector<int> rows;
   rows.reserve(keptSelection_.size());
   for (DataTable::Bookmark bookmark : keptSelection_) {
     const int row = model_.RowOf(bookmark);
     if (row >= 0) rows.push_back(row);
   }
-  keptSelection_.clear();
-  if (rows.empty()) return;
+  if (rows.empty()) {
+    keptSelection_.clear();
+    return;
+  }
   std::sort(rows.begin(), rows.end());
   QItemSelection selection;
   const int lastColumn = model_.columnCount() - 1;
@@ -148,6 +158,17 @@ void DataGrid::restoreSelection() {
     i = j;
   }
   selectionModel()->select(selection, QItemSelectionModel::Select);
+}
+
+void DataGrid::replaceBookmark(DataTable::Bookmark before, DataTable::Bookmark after) {
+  if (std::find(keptSelection_.begin(), keptSelection_.end(), before) == keptSelection_.end()) {
+    return;
+  }
+  const int row = model_.RowOf(after);
+  if (row >= 0) {
+    selectionModel()->select(model_.index(row, 0),
+                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
 }
 
 void DataGrid::selectOnly(int row) {

@@ -58,6 +58,7 @@ class DataGrid : public QTableView {
   void onCurrentRowChanged(const QModelIndex& current);
   void rememberSelection();
   void restoreSelection();
+  void replaceBookmark(DataTable::Bookmark before, DataTable::Bookmark after);
   void deleteRecords();
   void selectOnly(int row);
 
@@ -66,7 +67,10 @@ class DataGrid : public QTableView {
   double scale_ = 1.0;
   GridDelegate* delegate_ = nullptr;
   std::vector<int> widths_;
+  // The selected records, kept up to date with the selection, so that a
+  // reset of the rows selects them again.
   std::vector<DataTable::Bookmark> keptSelection_;
+  bool resetting_ = false;
   Confirm confirm_;
   std::function<int()> dropRow_;
   int deferredRow_ = -1;  // a press on a selected row, settled on release

@@ -46,6 +46,13 @@ TCloseAnswer QtEditorDialogs::AskSaveChanges(QWidget* parent) {
   }
 }
 
+bool QtEditorDialogs::AskConfirmation(QWidget* parent, const QString& question) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), question,
+                  QMessageBox::Ok | QMessageBox::Cancel, parent);
+  box.setEscapeButton(QMessageBox::Cancel);
+  return box.exec() == QMessageBox::Ok;
+}
+
 QString QtEditorDialogs::ChooseDirectory(QWidget* parent) {
   return QFileDialog::getExistingDirectory(parent, QStringLiteral("Select Main Directory"),
                                            QString(), QFileDialog::ShowDirsOnly);

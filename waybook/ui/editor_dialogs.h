@@ -31,6 +31,8 @@ class EditorDialogs {
   virtual void ShowMessage(QWidget* parent, const QString& message, const QString& detail) = 0;
   // "Save Changes?" titled "Have changes..." with Yes, No and Cancel.
   virtual TCloseAnswer AskSaveChanges(QWidget* parent) = 0;
+  // A confirmation with OK and Cancel; true for OK.
+  virtual bool AskConfirmation(QWidget* parent, const QString& question) = 0;
   // The folder chooser titled "Select Main Directory"; empty when cancelled.
   virtual QString ChooseDirectory(QWidget* parent) = 0;
   // The save dialog with a preset; empty when cancelled. An existing file
@@ -44,6 +46,7 @@ class QtEditorDialogs : public EditorDialogs {
   void ShowError(QWidget* parent, const QString& message) override;
   void ShowMessage(QWidget* parent, const QString& message, const QString& detail) override;
   TCloseAnswer AskSaveChanges(QWidget* parent) override;
+  bool AskConfirmation(QWidget* parent, const QString& question) override;
   QString ChooseDirectory(QWidget* parent) override;
   QString AskSaveFileName(QWidget* parent, const TSaveDialogPreset& preset) override;
 };

@@ -6,6 +6,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "ui/design_scale.h"
+
 namespace waybook {
 namespace {
 
@@ -16,8 +18,8 @@ constexpr int kMapPanelBorder = 3;
 
 }  // namespace
 
-MainLayout BuildMainLayout(QMainWindow& window, QWidget& grCats, QWidget& grMarks,
-                           QWidget& dbMemo) {
+MainLayout BuildMainLayout(QMainWindow& window, QWidget& grCats, QWidget& grMarks, QWidget& dbMemo,
+                           double scale) {
   MainLayout parts;
   auto* client = new QWidget(&window);
   auto* clientLayout = new QHBoxLayout(client);
@@ -54,7 +56,7 @@ MainLayout BuildMainLayout(QMainWindow& window, QWidget& grCats, QWidget& grMark
   marksLayout->setSpacing(0);
   grMarks.setObjectName(QStringLiteral("GRMarks"));
   dbMemo.setObjectName(QStringLiteral("DBMemo1"));
-  dbMemo.setFixedHeight(kMemoHeight);
+  dbMemo.setFixedHeight(ScaledWidth(kMemoHeight, scale));
   marksLayout->addWidget(&grMarks, 1);
   marksLayout->addWidget(&dbMemo, 0);
   parts.Splitter1->addWidget(parts.pn_Marks);
@@ -72,10 +74,11 @@ MainLayout BuildMainLayout(QMainWindow& window, QWidget& grCats, QWidget& grMark
   parts.Splitter2->setStretchFactor(0, 1);
   parts.Splitter2->setStretchFactor(1, 0);
 
-  const int rest = kDesignedWidth - 2 * kInnerBorder - kMapSplitterWidth - kMapPanelWidth;
+  const int rest =
+      ScaledWidth(kDesignedWidth, scale) - 2 * kInnerBorder - kMapSplitterWidth - kMapPanelWidth;
+  const int categories = ScaledWidth(kCategoriesWidth, scale);
   parts.Splitter2->setSizes({rest, kMapPanelWidth});
-  parts.Splitter1->setSizes(
-      {kCategoriesWidth, rest - 2 * bevel - kCategoriesSplitterWidth - kCategoriesWidth});
+  parts.Splitter1->setSizes({categories, rest - 2 * bevel - kCategoriesSplitterWidth - categories});
 
   window.setCentralWidget(client);
   return parts;

@@ -28,7 +28,10 @@ struct MainLayout {
 };
 
 // Places the grids and the memo in the window's central area and gives every
-// part its name. The window takes ownership of all of them.
-MainLayout BuildMainLayout(QMainWindow& window, QWidget& grCats, QWidget& grMarks, QWidget& dbMemo);
+// part its name; the designed widths of the categories grid and the window
+// and the memo's height are multiplied by `scale`. The window takes
+// ownership of all of them.
+MainLayout BuildMainLayout(QMainWindow& window, QWidget& grCats, QWidget& grMarks, QWidget& dbMemo,
+                           double scale);
 
 }  // namespace waybook

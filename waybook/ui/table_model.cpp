@@ -112,7 +112,7 @@ void TableModel::onTableEvent(TableEvent event) {
     scrolled_ = scrolled_ || event == TableEvent::Scrolled;
     return;
   }
-  if (event == TableEvent::DataSetChanged) refresh(false);
+  if (event == TableEvent::DataSetChanged) refresh();
   emitCursor();
 }
 
@@ -149,16 +149,12 @@ void TableModel::emitCursor() {
   emit CursorMoved(row);
 }
 
-// Another set of records (a category, a file) resets the views; the same
-// records with new values (a post) only repaint, so an open cell editor and
-// the selection survive.
-void TableModel::refresh(bool keepRows) {
+// Presented records that changed (a post may move a record in the order, a
+// category brings other records) reset the views; the grids keep their
+// selection by bookmarks.
+void TableModel::refresh() {
   resolveFields();
   const int count = table_.RecordCount();
-  if (keepRows && count == rows_) {
-    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-    return;
-  }
   beginResetModel();
   rows_ = count;
   if (insertRow_ >= 0) insertRow_ = std::min(insertRow_, rows_);
@@ -170,6 +166,7 @@ template <typename Operation>
 bool TableModel::runOnTable(Operation&& operation, QString* error) {
   collecting_ = true;
   changed_ = scrolled_ = false;
+  replacedBefore_ = replacedAfter_ = DataTable::kNoBookmark;
   std::string failure;
   bool ok = true;
   try {
@@ -179,7 +176,8 @@ bool TableModel::runOnTable(Operation&& operation, QString* error) {
     failure = e.what();
   }
   collecting_ = false;
-  if (changed_) refresh(true);
+  if (changed_) refresh();
+  if (replacedBefore_ != replacedAfter_) emit BookmarkReplaced(replacedBefore_, replacedAfter_);
   emitCursor();
   if (!ok) {
     if (error) {
@@ -196,7 +194,7 @@ bool TableModel::MoveCursor(int row) {
   if (row == CurrentRow()) return true;
   const DataTable::Bookmark target = BookmarkAt(row);
   return runOnTable([&] {
-    table_.CheckBrowseMode();
+    postPending();
     const int record = table_.PresentedIndexOf(target);
     if (record >= 0) table_.SetRecNo(record);
   });
@@ -209,7 +207,7 @@ bool TableModel::SetCellText(const QModelIndex& index, const QString& text, QStr
   const bool ok = runOnTable(
       [&] {
         if (record >= 0 && record != table_.RecNo()) {
-          table_.CheckBrowseMode();
+          postPending();
           table_.SetRecNo(record);
         }
         const bool began = table_.State() == TableState::Browse;
@@ -230,7 +228,7 @@ bool TableModel::SetCellText(const QModelIndex& index, const QString& text, QStr
 bool TableModel::InsertRecord(bool append) {
   if (!table_.Active()) return false;
   return runOnTable([&] {
-    table_.CheckBrowseMode();
+    postPending();
     if (table_.State() == TableState::Insert) return;
     wantedInsertRow_ = append || table_.IsEmpty() ? table_.RecordCount() : table_.RecNo();
     table_.Insert();
@@ -239,7 +237,17 @@ bool TableModel::InsertRecord(bool append) {
 
 bool TableModel::PostRecord() {
   if (!table_.Active()) return true;
-  return runOnTable([&] { table_.CheckBrowseMode(); });
+  return runOnTable([&] { postPending(); });
+}
+
+void TableModel::postPending() {
+  const bool editing = table_.State() == TableState::Edit;
+  const DataTable::Bookmark before = table_.GetBookmark();
+  table_.CheckBrowseMode();
+  if (editing && table_.GetBookmark() != before) {
+    replacedBefore_ = before;
+    replacedAfter_ = table_.GetBookmark();
+  }
 }
 
 void TableModel::CancelRecord() {
@@ -253,9 +261,11 @@ bool TableModel::DeleteRecords(const std::vector<DataTable::Bookmark>& bookmarks
       table_.Delete();
       return;
     }
-    table_.CheckBrowseMode();
+    postPending();
+    std::vector<DataTable::Bookmark> records = bookmarks;
+    std::replace(records.begin(), records.end(), replacedBefore_, replacedAfter_);
     DisplaySuspension suspended(table_);
-    for (DataTable::Bookmark bookmark : bookmarks) {
+    for (DataTable::Bookmark bookmark : records) {
       if (table_.GotoBookmark(bookmark)) table_.Delete();
     }
   });

@@ -85,6 +85,8 @@ class TableModel : public QAbstractTableModel {
  signals:
   // The table's cursor stands on this row now; -1 when it presents nothing.
   void CursorMoved(int row);
+  // Posting an edit stored the record anew under another bookmark.
+  void BookmarkReplaced(DataTable::Bookmark before, DataTable::Bookmark after);
 
  private:
   void onTableEvent(TableEvent event);
@@ -94,7 +96,9 @@ class TableModel : public QAbstractTableModel {
   // to `error` when given, else to the sink.
   template <typename Operation>
   bool runOnTable(Operation&& operation, QString* error = nullptr);
-  void refresh(bool keepRows);
+  void refresh();
+  // Posts the current record, telling the views when it gets a new bookmark.
+  void postPending();
   void resolveFields();
   long fieldOf(int column) const;
   // The presented record of a row: -1 for the inserted row.
@@ -115,6 +119,8 @@ class TableModel : public QAbstractTableModel {
   int lastCursorRow_ = -1;
   bool collecting_ = false;
   bool changed_ = false;
+  DataTable::Bookmark replacedBefore_ = DataTable::kNoBookmark;
+  DataTable::Bookmark replacedAfter_ = DataTable::kNoBookmark;
   bool scrolled_ = false;
   ErrorSink errorSink_;
   std::string iconField_;

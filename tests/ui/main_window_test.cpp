@@ -420,7 +420,7 @@ TEST_F(MainWindowTest, ARefusedCellEditIsReportedInTheErrorBox) {
   TableModel& model = window->GRMarks().Model();
   EXPECT_FALSE(model.setData(model.index(0, model.ColumnOf("scale1")), QString("many")));
   EXPECT_TRUE(dialogs_.errors.isEmpty());
-  QTRY_COMPARE(dialogs_.errors.size(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs_.errors.size() == 1; }));
   EXPECT_TRUE(dialogs_.errors[0].contains("'many' is not a valid integer value"));
   EXPECT_FALSE(window->Project().HasUnsavedChanges());
 }

@@ -80,6 +80,15 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   painter->restore();
 }
 
+// The editor gets the cell's text once; later repaints of the row (the
+// record entering edit state) leave what the user typed alone.
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  static const char* const kFilled = "waybookFilled";
+  if (editor->property(kFilled).toBool()) return;
+  editor->setProperty(kFilled, true);
+  QStyledItemDelegate::setEditorData(editor, index);
+}
+
 // Leaving the editor in any other way than Enter or Escape (Tab, a click
 // elsewhere) takes its text too; a refused value is reported then.
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const {

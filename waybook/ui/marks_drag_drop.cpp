@@ -125,23 +125,28 @@ DataGrid* MarksDragDrop::dragSource(const QDropEvent& event) const {
   return grid;
 }
 
-// Only a marks grid of this program, and only over a data cell.
+// Only a marks grid of this program, and only over a data cell. Drags of
+// anything else are not followed at all.
 void MarksDragDrop::GrCatsDragOver(QDragMoveEvent& event) {
+  DataGrid* source = dragSource(event);
+  if (source == nullptr) {
+    event.ignore();
+    return;
+  }
   const QPoint point = event.position().toPoint();
   const int row = GrCats_.GridRowAt(point);
   const int column = GrCats_.GridColumnAt(point);
-  DataGrid* source = dragSource(event);
-  if (source != nullptr && column > 0 && row > 0) {
-    event.setDropAction(source == &GRMarks_ ? Qt::MoveAction : Qt::CopyAction);
-    event.accept();
-  } else {
-    event.ignore();
-  }
-  if (event.type() == QEvent::DragEnter && source != nullptr) {
+  const bool onCell = column > 0 && row > 0;
+  if (event.type() == QEvent::DragEnter) {
     // Entering is allowed anywhere over the grid, so that the moves that
     // follow are seen; each one decides for its own cell.
     static_cast<QDragEnterEvent&>(event).acceptProposedAction();
-    if (column <= 0 || row <= 0) event.setDropAction(Qt::IgnoreAction);
+  }
+  if (onCell) {
+    event.setDropAction(source == &GRMarks_ ? Qt::MoveAction : Qt::CopyAction);
+    event.accept();
+  } else if (event.type() != QEvent::DragEnter) {
+    event.ignore();
   }
   setDropRow(row);
 }

@@ -75,8 +75,11 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   painter->setClipRect(textRect);
   painter->setPen(text);
   painter->setFont(option.font);
+  // A cell is one line: line breaks of a description show as spaces.
+  QString shown = index.data(Qt::DisplayRole).toString();
+  shown.replace(QChar('\r'), QChar(' ')).replace(QChar('\n'), QChar(' '));
   painter->drawText(textRect.adjusted(kTextIndent, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                    index.data(Qt::DisplayRole).toString());
+                    shown);
   painter->restore();
 }
 

@@ -1,21 +1,169 @@
 #include "ui/map/map_panel.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFrame>
+#include <QLabel>
+#include <QPointer>
 #include <QSplitter>
+#include <QVariant>
+
+#include <algorithm>
+
+#include "ui/map/map_script.h"
+#include "ui/map/map_view.h"
+#include "ui/map/map_view_loader.h"
+#include "ui/table_text.h"
 
 namespace waybook {
+namespace {
+
+std::vector<MapLatLng> LatLngs(const TArrayExtended& points) {
+  std::vector<MapLatLng> path;
+  path.reserve(points.size());
+  for (const TMarkPoint& point : points) path.push_back({point.Lat, point.Lon});
+  return path;
+}
+
+}  // namespace
 
 MapPanel::MapPanel(QSplitter& splitter2, QFrame& pnlGoogle, QAction& show1, QObject* parent)
     : QObject(parent), splitter2_(splitter2), pnlGoogle_(pnlGoogle), show1_(show1) {}
 
+MapPanel::~MapPanel() {
+  // A page that goes away answers its pending scripts with nothing.
+  closing_ = true;
+  view_.reset();
+}
+
 void MapPanel::Show1Click() {
   FMapShown_ = !FMapShown_;
   show1_.setText(FMapShown_ ? QStringLiteral("Hide Google") : QStringLiteral("Show Google"));
-  setPanelWidth(FMapShown_ ? kMapPanelShownWidth : 2);
+  if (FMapShown_) {
+    activate();
+  } else {
+    deactivate();
+  }
+  setPanelWidth(FMapShown_ ? kMapPanelShownWidth : kMapPanelWidth);
 }
 
-void MapPanel::ShowMark(const TMarkInfo&) {}
+// Every activation loads the page anew; the map is made once it reports.
+void MapPanel::activate() {
+  pageReported_ = false;
+  mapCreated_ = false;
+  if (!ensureView()) return;
+  view_->Widget().show();
+  view_->LoadPage();
+}
+
+void MapPanel::deactivate() {
+  pageReported_ = false;
+  mapCreated_ = false;
+  if (!view_) return;
+  view_->Blank();
+  view_->Widget().hide();
+}
+
+bool MapPanel::ensureView() {
+  if (view_) return true;
+  if (!loader_) loader_ = std::make_unique<MapViewLoader>();
+  MapViewFactory* factory = loader_->Factory();
+  if (factory == nullptr) {
+    showUnavailable(loader_->ErrorText());
+    return false;
+  }
+  settings_ = DesignedMapSettings();
+  AllowWebEngineAsRoot();
+  view_ = factory->CreateView(pnlGoogle_,
+                              MapViewOptions{settings_.userAgent, [this] { pageLoaded(); }});
+  pnlGoogle_.installEventFilter(this);
+  fitViewToPanel();
+  return true;
+}
+
+// Without the plugin the window works on; the panel says why it is empty.
+void MapPanel::showUnavailable(const QString& reason) {
+  if (unavailable_ == nullptr) {
+    unavailable_ = new QLabel(&pnlGoogle_);
+    unavailable_->setWordWrap(true);
+    unavailable_->setAlignment(Qt::AlignCenter);
+    pnlGoogle_.installEventFilter(this);
+  }
+  unavailable_->setText(QStringLiteral("The map preview is not available.\n") + reason);
+  fitViewToPanel();
+}
+
+bool MapPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &pnlGoogle_ && event->type() == QEvent::Resize) fitViewToPanel();
+  return QObject::eventFilter(watched, event);
+}
+
+// The view fills the panel inside its border. No layout: a layout's margins
+// would keep the splitter from narrowing the panel to 2 pixels.
+void MapPanel::fitViewToPanel() {
+  const QRect inside = pnlGoogle_.contentsRect();
+  const QRect area(inside.topLeft(), inside.size().expandedTo(QSize(0, 0)));
+  if (view_) view_->Widget().setGeometry(area);
+  if (unavailable_ != nullptr) unavailable_->setGeometry(area);
+}
+
+void MapPanel::pageLoaded() {
+  if (!FMapShown_) return;
+  const bool first = !pageReported_;
+  pageReported_ = true;
+  GMMap1AfterPageLoaded(first);
+}
+
+void MapPanel::GMMap1AfterPageLoaded(bool First) {
+  if (!First || !view_) return;
+  view_->RunScript(DoMapScript(settings_, items_), {});
+  mapCreated_ = true;
+  emit mapCreated();
+}
+
+void MapPanel::send(const QString& script) {
+  if (mapCreated_) view_->RunScript(script, {});
+}
+
+void MapPanel::ShowMark(const TMarkInfo& mark) {
+  if (!FMapShown_) return;
+  items_.marker.visible = false;
+  items_.line.visible = false;
+  items_.polygon.visible = false;
+  QString script = ItemVisibleScript(TMapItemKind::marker, false) +
+                   ItemVisibleScript(TMapItemKind::line, false) +
+                   ItemVisibleScript(TMapItemKind::polygon, false);
+
+  const TMarkShape shape = MarkShape(mark.Points);
+  if (shape == TMarkShape::msPoint) {
+    // The marker stands where the map says its new centre is; until the
+    // map answers (or while it is still loading, when the map does not
+    // move) that is the point itself.
+    const MapLatLng point{mark.Points.front().Lat, mark.Points.front().Lon};
+    items_.marker.position = point;
+    items_.marker.title = FromTableText(mark.Name);
+    items_.marker.visible = true;
+    script += CenterMarkerScript(point) + MarkerTitleScript(items_.marker.title) +
+              ItemVisibleScript(TMapItemKind::marker, true) + QStringLiteral("MapGetCenter();");
+    if (!mapCreated_) return;
+    view_->RunScript(script, [self = QPointer<MapPanel>(this)](const QVariant& center) {
+      const QVariantList latLng = center.toList();
+      if (self.isNull() || self->closing_ || latLng.size() != 2) return;
+      self->items_.marker.position = {latLng[0].toDouble(), latLng[1].toDouble()};
+    });
+    return;
+  }
+  if (shape == TMarkShape::msPolygon || shape == TMarkShape::msPolyline) {
+    const TMapItemKind kind =
+        shape == TMarkShape::msPolygon ? TMapItemKind::polygon : TMapItemKind::line;
+    TPathItem& item = kind == TMapItemKind::polygon ? items_.polygon : items_.line;
+    item.points = LatLngs(mark.Points);
+    item.visible = true;
+    script += ItemPathScript(kind, item.points) + ItemVisibleScript(kind, true) +
+              ZoomToPointsScript(kind);
+  }
+  send(script);
+}
 
 // The panel takes the width whatever the user made of it with the splitter;
 // the rest of the window gives or takes the difference.

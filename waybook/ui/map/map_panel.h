@@ -1,17 +1,28 @@
 #pragma once
 // The map preview in the panel pnlGoogle at the window's right edge: "Show
 // Google" widens the panel and starts the map, "Hide Google" narrows it and
-// stops the map; a double click on a mark draws it there.
+// stops the map; a double click on a mark draws it there. The map is a web
+// page driven by scripts; the settings of its three overlay items (marker
+// 0, line 0, polygon 0) are kept here, so that a map made anew draws them
+// as they were last set.
 
 #include <QObject>
 
+#include <memory>
+
 #include "database/mark_info.h"
+#include "ui/main_layout.h"
+#include "ui/map/map_settings.h"
 
 class QAction;
 class QFrame;
+class QLabel;
 class QSplitter;
 
 namespace waybook {
+
+class MapView;
+class MapViewLoader;
 
 inline constexpr int kMapPanelShownWidth = 400;
 
@@ -22,19 +33,53 @@ class MapPanel : public QObject {
   // `show1` is the menu item whose caption follows the state; `splitter2`
   // holds pnlGoogle as its last part.
   MapPanel(QSplitter& splitter2, QFrame& pnlGoogle, QAction& show1, QObject* parent = nullptr);
+  ~MapPanel() override;
 
   bool MapShown() const { return FMapShown_; }
+  // Shows or hides the map.
   void Show1Click();
-  // Draws the mark: a marker, a line or a polygon by its shape.
+  // Draws the mark: a marker, a line or a polygon by its shape; a mark
+  // without points only hides what the previous one drew.
   void ShowMark(const TMarkInfo& mark);
+  // The map page has loaded; First: for the first time since it was shown.
+  void GMMap1AfterPageLoaded(bool First);
+
+  // The overlay items as last set.
+  const TMapItems& Items() const { return items_; }
+  // The map exists: shown, page loaded and DoMap sent.
+  bool MapCreated() const { return mapCreated_; }
+
+ signals:
+  // The map has been made anew from the settings, its items drawn.
+  void mapCreated();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void setPanelWidth(int width);
+  void activate();
+  void deactivate();
+  bool ensureView();
+  void showUnavailable(const QString& reason);
+  void fitViewToPanel();
+  void pageLoaded();
+  // Runs the script when the map exists; otherwise the settings wait for
+  // the next DoMap.
+  void send(const QString& script);
 
   QSplitter& splitter2_;
   QFrame& pnlGoogle_;
   QAction& show1_;
   bool FMapShown_ = false;
+  bool pageReported_ = false;
+  bool mapCreated_ = false;
+  bool closing_ = false;
+  TMapSettings settings_;
+  TMapItems items_;
+  std::unique_ptr<MapViewLoader> loader_;
+  std::unique_ptr<MapView> view_;
+  QLabel* unavailable_ = nullptr;
 };
 
 }  // namespace waybook

@@ -1,0 +1,276 @@
+// The map preview in the real window: "Show Google" from the menu bar, a
+// double click on a row of the marks grid, and the map page read back
+// through JavaScript. Tiles come from a local folder (file://), so the
+// tests never reach the network.
+#include <gtest/gtest.h>
+
+#include <QFrame>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <filesystem>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "UnMain.h"
+#include "page_probe.h"
+#include "ui_test_support.h"
+
+namespace waybook::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using LonLat = std::pair<double, double>;
+
+struct ShapeCase {
+  const char* label;
+  const char* name;  // UTF-8; stored in Windows-1251
+  std::vector<LonLat> points;
+  TMarkShape shape;
+};
+
+// In this order they are double-clicked one after the other in one window.
+const std::vector<ShapeCase>& ShapeCases() {
+  static const std::vector<ShapeCase> cases = {
+      {"point", "Родник", {{37.617635, 55.755814}}, TMarkShape::msPoint},
+      {"line", "Тропа", {{37.60, 55.70}, {37.65, 55.72}, {37.70, 55.71}}, TMarkShape::msPolyline},
+      {"two equal points", "Стоянка", {{37.55, 55.80}, {37.55, 55.80}}, TMarkShape::msPolygon},
+      {"name with quotes, backslash, a script end and a line break",
+       "\"Ключ\" \\ </script>\r\n'родник' & <b>",
+       {{30.3158, 59.9391}},
+       TMarkShape::msPoint},
+      {"no points", "Пусто", {}, TMarkShape::msNone},
+      {"area",
+       "Поляна",
+       {{37.50, 55.60}, {37.62, 55.61}, {37.60, 55.68}, {37.50, 55.60}},
+       TMarkShape::msPolygon},
+  };
+  return cases;
+}
+
+QJsonArray LatLngs(const std::vector<LonLat>& points) {
+  QJsonArray out;
+  for (const auto& [lon, lat] : points) out.append(QJsonArray{lat, lon});
+  return out;
+}
+
+class MapWindowTest : public ::testing::Test {
+ protected:
+  MapWindowTest()
+      : projectDir_(fs::path(temp_.path().toStdString()) / "marksdb"),
+        tilesDir_(fs::path(temp_.path().toStdString()) / "tiles") {
+    std::vector<MarkRow> marks;
+    int id = 1;
+    for (const ShapeCase& c : ShapeCases()) {
+      marks.push_back({id++, Cp(c.name), 1, 0, std::nullopt, std::nullopt, PointList(c.points)});
+    }
+    WriteProjectTables(projectDir_, {{1, Cp("Карта")}}, marks);
+    fs::create_directories(tilesDir_);
+    qputenv("WAYBOOK_TILE_URL", ("file://" + tilesDir_.string() + "/{z}/{x}/{y}.png").c_str());
+    qputenv("WAYBOOK_TILE_ATTRIBUTION", "test tiles");
+  }
+  ~MapWindowTest() override {
+    qunsetenv("WAYBOOK_TILE_URL");
+    qunsetenv("WAYBOOK_TILE_ATTRIBUTION");
+  }
+
+  std::unique_ptr<TfrmMain> LoadedWindow() {
+    auto window = std::make_unique<TfrmMain>(dialogs_, projectDir_.string());
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ClickMenu(*window, "Load1");
+    EXPECT_EQ(window->GRMarks().Model().rowCount(), int(ShapeCases().size()));
+    return window;
+  }
+
+  // Clicks an item of the menu bar.
+  static void ClickMenu(TfrmMain& window, const char* name) {
+    QMenuBar& bar = *window.menuBar();
+    QAction* item = window.findChild<QAction*>(QString::fromUtf8(name));
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.actionGeometry(item).center());
+  }
+
+  // Shows the map and waits until it has been made.
+  static QWebEngineView& ShowMap(TfrmMain& window) {
+    QSignalSpy created(&window.Map(), &MapPanel::mapCreated);
+    ClickMenu(window, "Show1");
+    EXPECT_TRUE(created.wait(30000)) << "the map page did not report";
+    QWebEngineView* browser = MapBrowser(window);
+    if (browser == nullptr) throw std::runtime_error("no WebBrowser1");
+    return *browser;
+  }
+
+  static void DoubleClickMark(TfrmMain& window, const char* name) {
+    DataGrid& grid = window.GRMarks();
+    TableModel& model = grid.Model();
+    const int column = model.ColumnOf("name");
+    for (int row = 0; row < model.rowCount(); ++row) {
+      const QModelIndex cell = model.index(row, column);
+      if (model.data(cell).toString() == QString::fromUtf8(name)) {
+        // Through the window, as the platform delivers it: press, release,
+        // press (a double click), release.
+        QSignalSpy landed(&grid, &QAbstractItemView::doubleClicked);
+        const QPoint at = grid.viewport()->mapTo(&window, grid.visualRect(cell).center());
+        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(landed.count(), 1) << "the double click missed the marks grid";
+        return;
+      }
+    }
+    FAIL() << "no mark " << name;
+  }
+
+  static int PanelWidth(const TfrmMain& window) {
+    return window.findChild<QFrame*>(QStringLiteral("pnlGoogle"))->width();
+  }
+
+  QTemporaryDir temp_;
+  fs::path projectDir_;
+  fs::path tilesDir_;
+  FakeDialogs dialogs_;
+};
+
+void ExpectPoint(const QJsonArray& actual, double lat, double lon, const char* what) {
+  ASSERT_EQ(actual.size(), 2) << what;
+  EXPECT_NEAR(actual[0].toDouble(), lat, 1e-9) << what;
+  EXPECT_NEAR(actual[1].toDouble(), lon, 1e-9) << what;
+}
+
+void ExpectFitted(const QJsonObject& map, const QJsonObject& item,
+                  const std::vector<LonLat>& points) {
+  EXPECT_EQ(map["zoom"], item["fitZoom"]);
+  const QJsonArray bounds = map["bounds"].toArray();
+  for (const auto& [lon, lat] : points) {
+    EXPECT_GE(lat, bounds[0].toDouble());
+    EXPECT_GE(lon, bounds[1].toDouble());
+    EXPECT_LE(lat, bounds[2].toDouble());
+    EXPECT_LE(lon, bounds[3].toDouble());
+  }
+}
+
+TEST_F(MapWindowTest, ADoubleClickDrawsTheMarkByItsShape) {
+  auto window = LoadedWindow();
+  QWebEngineView& browser = ShowMap(*window);
+  const QJsonObject designed = PageSnapshot(browser);
+  EXPECT_EQ(designed["zoom"].toInt(), 8);
+  ExpectPoint(designed["center"].toArray(), 0, 0, "designed centre");
+  EXPECT_EQ(designed["marker"]["icon"].toString(), "TMarker");
+  ExpectPoint(QJsonArray{designed["marker"]["lat"], designed["marker"]["lon"]}, 0, 0, "marker");
+  EXPECT_TRUE(designed["line"]["points"].toArray().isEmpty());
+  EXPECT_TRUE(designed["polygon"]["points"].toArray().isEmpty());
+
+  for (const ShapeCase& c : ShapeCases()) {
+    SCOPED_TRACE(c.label);
+    const QJsonObject before = PageSnapshot(browser);
+    DoubleClickMark(*window, c.name);
+    const QJsonObject after = PageSnapshot(browser);
+    const QJsonObject marker = after["marker"].toObject();
+    const QJsonObject line = after["line"].toObject();
+    const QJsonObject polygon = after["polygon"].toObject();
+    EXPECT_EQ(marker["visible"].toBool(), c.shape == TMarkShape::msPoint);
+    EXPECT_EQ(line["visible"].toBool(), c.shape == TMarkShape::msPolyline);
+    EXPECT_EQ(polygon["visible"].toBool(), c.shape == TMarkShape::msPolygon);
+    switch (c.shape) {
+      case TMarkShape::msPoint: {
+        const auto [lon, lat] = c.points.front();
+        ExpectPoint(QJsonArray{marker["lat"], marker["lon"]}, lat, lon, "marker");
+        ExpectPoint(after["center"].toArray(), lat, lon, "centre");
+        EXPECT_EQ(marker["icon"].toString(), QString::fromUtf8(c.name));
+        EXPECT_EQ(after["zoom"], before["zoom"]);
+        break;
+      }
+      case TMarkShape::msPolyline:
+        EXPECT_EQ(line["points"].toArray(), LatLngs(c.points));
+        ExpectFitted(after, line, c.points);
+        break;
+      case TMarkShape::msPolygon: {
+        // The map closes a ring itself: it keeps the points but the last.
+        const std::vector<LonLat> ring(c.points.begin(), c.points.end() - 1);
+        EXPECT_EQ(polygon["points"].toArray(), LatLngs(ring));
+        ExpectFitted(after, polygon, c.points);
+        break;
+      }
+      case TMarkShape::msNone:
+        EXPECT_EQ(after["zoom"], before["zoom"]);
+        EXPECT_EQ(after["center"], before["center"]);
+        break;
+    }
+  }
+}
+
+// Hiding blanks the browser and keeps the items' settings; a double click
+// meanwhile changes nothing; showing again makes the map at the designed
+// view and draws the items as they were last set.
+TEST_F(MapWindowTest, HidingAndShowingAgainRedrawsTheItemsAsLastSet) {
+  auto window = LoadedWindow();
+  QWebEngineView& browser = ShowMap(*window);
+  DoubleClickMark(*window, "Родник");
+  DoubleClickMark(*window, "Поляна");
+  const QJsonObject drawn = PageSnapshot(browser);
+
+  ClickMenu(*window, "Show1");
+  EXPECT_EQ(window->findChild<QAction*>("Show1")->text(), "Show Google");
+  EXPECT_EQ(PanelWidth(*window), 2);
+  QTRY_COMPARE(browser.url(), QUrl("about:blank"));
+  DoubleClickMark(*window, "Тропа");
+  EXPECT_EQ(browser.url(), QUrl("about:blank"));
+
+  ShowMap(*window);
+  EXPECT_EQ(window->findChild<QAction*>("Show1")->text(), "Hide Google");
+  const QJsonObject shown = PageSnapshot(browser);
+  for (const char* item : {"marker", "line", "polygon"}) {
+    EXPECT_EQ(shown[item], drawn[item]) << item;
+  }
+  EXPECT_EQ(shown["zoom"].toInt(), 8);
+  ExpectPoint(shown["center"].toArray(), 0, 0, "centre");
+}
+
+// A double click while the page loads does not move the map; its settings
+// are drawn once the map is made.
+TEST_F(MapWindowTest, ADoubleClickWhileThePageLoadsTakesEffectWhenTheMapIsMade) {
+  auto window = LoadedWindow();
+  QSignalSpy created(&window->Map(), &MapPanel::mapCreated);
+  ClickMenu(*window, "Show1");
+  ASSERT_EQ(created.count(), 0);
+  DoubleClickMark(*window, "Тропа");
+  ASSERT_TRUE(created.wait(30000));
+  const QJsonObject shown = PageSnapshot(*MapBrowser(*window));
+  EXPECT_TRUE(shown["line"]["visible"].toBool());
+  EXPECT_FALSE(shown["marker"]["visible"].toBool());
+  EXPECT_EQ(shown["line"]["points"].toArray(), LatLngs(ShapeCases()[1].points));
+  EXPECT_EQ(shown["zoom"].toInt(), 8);
+  ExpectPoint(shown["center"].toArray(), 0, 0, "centre");
+}
+
+// The panel comes back at 400 pixels whatever the splitter made of it.
+TEST_F(MapWindowTest, ThePanelComesBackAt400PixelsAfterTheSplitterMoved) {
+  auto window = LoadedWindow();
+  ShowMap(*window);
+  EXPECT_EQ(PanelWidth(*window), 400);
+  auto* splitter = window->findChild<QSplitter*>(QStringLiteral("Splitter2"));
+  QSplitterHandle* handle = splitter->handle(1);
+  const QPoint grip = handle->rect().center();
+  QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+  QMouseEvent move(QEvent::MouseMove, QPointF(grip - QPoint(150, 0)),
+                   handle->mapToGlobal(QPointF(grip - QPoint(150, 0))), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(handle, &move);
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(150, 0));
+  EXPECT_EQ(PanelWidth(*window), 550);
+
+  ClickMenu(*window, "Show1");
+  EXPECT_EQ(PanelWidth(*window), 2);
+  ClickMenu(*window, "Show1");
+  EXPECT_EQ(PanelWidth(*window), 400);
+}
+
+}  // namespace
+}  // namespace waybook::test

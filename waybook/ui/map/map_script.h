@@ -1,0 +1,32 @@
+#pragma once
+// The calls of the map page's functions as script text. Numbers go in the
+// shortest form that reads back to the same double, with "." whatever the
+// locale; texts go as JSON string literals, so that any name reaches the
+// page unchanged.
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+#include "ui/map/map_settings.h"
+
+namespace waybook {
+
+// Appends the shortest round-trip form of `value`; NaN and infinities,
+// which no map position can take, as NaN.
+void AppendJsNumber(std::string& out, double value);
+QString JsNumber(double value);
+QString JsString(const QString& text);
+
+// DoMap with the settings, then the items drawn as they stand.
+QString DoMapScript(const TMapSettings& settings, const TMapItems& items);
+// Centres the map there and moves marker 0 to the centre the map reports;
+// the script's value is that centre, [lat, lon].
+QString CenterMarkerScript(const MapLatLng& center);
+QString MarkerTitleScript(const QString& title);
+QString ItemVisibleScript(TMapItemKind kind, bool visible);
+QString ItemPathScript(TMapItemKind kind, const std::vector<MapLatLng>& points);
+QString ZoomToPointsScript(TMapItemKind kind);
+
+}  // namespace waybook

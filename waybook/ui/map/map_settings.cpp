@@ -1,0 +1,30 @@
+#include <QtGlobal>
+
+#include "ui/map/map_settings.h"
+
+namespace waybook {
+namespace {
+
+constexpr const char* kOsmTiles = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
+constexpr const char* kOsmAttribution =
+    "&copy; <a href=\"https://www.openstreetmap.org/copyright\">OpenStreetMap</a> contributors";
+// The tile server's usage policy asks every program to name itself.
+constexpr const char* kUserAgent = "waybook/1.0 (marks editor, map preview; Qt WebEngine)";
+
+}  // namespace
+
+TMapSettings DesignedMapSettings() {
+  TMapSettings settings;
+  settings.userAgent = kUserAgent;
+  TTileSource tiles{QStringLiteral("Road map"), QString::fromLatin1(kOsmTiles),
+                    QString::fromUtf8(kOsmAttribution)};
+  const QString url = qEnvironmentVariable("WAYBOOK_TILE_URL");
+  if (!url.isEmpty()) {
+    tiles.urlTemplate = url;
+    tiles.attribution = qEnvironmentVariable("WAYBOOK_TILE_ATTRIBUTION");
+  }
+  settings.tiles.push_back(std::move(tiles));
+  return settings;
+}
+
+}  // namespace waybook

@@ -1,0 +1,50 @@
+#pragma once
+// The web view that hosts the map page. Qt WebEngine is a heavy library, so
+// the view lives in the plugin "waybook_map", loaded when the map is first
+// shown; the window knows it only through these two interfaces.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QtPlugin>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace waybook {
+
+class MapView {
+ public:
+  virtual ~MapView() = default;
+
+  // The browser widget, a child of the panel it was created in.
+  virtual QWidget& Widget() = 0;
+  // Loads the map page; the view's page-loaded callback runs once the
+  // page's functions are ready.
+  virtual void LoadPage() = 0;
+  // Shows a blank page: the map is gone.
+  virtual void Blank() = 0;
+  // Runs a script in the page; `done`, when given, receives its value (an
+  // invalid QVariant when the script failed or the page went away).
+  virtual void RunScript(const QString& script, std::function<void(const QVariant&)> done) = 0;
+};
+
+struct MapViewOptions {
+  // Sent with every request of the page, tiles included.
+  QByteArray userAgent;
+  // Runs each time the map page reports that it has loaded.
+  std::function<void()> pageLoaded;
+};
+
+class MapViewFactory {
+ public:
+  virtual ~MapViewFactory() = default;
+  virtual std::unique_ptr<MapView> CreateView(QWidget& parent, MapViewOptions options) = 0;
+};
+
+}  // namespace waybook
+
+#define WAYBOOK_MAP_VIEW_FACTORY_IID "org.waybook.MapViewFactory/1"
+Q_DECLARE_INTERFACE(waybook::MapViewFactory, WAYBOOK_MAP_VIEW_FACTORY_IID)

@@ -16,6 +16,8 @@ rm -rf run
 mkdir -p run
 cp -r sample/. run/
 cp "$build_dir/waybook/waybook" run/marksdb/waybook
+# The map preview's plugin is loaded from beside the executable.
+cp "$build_dir/waybook/waybook_map.so" run/marksdb/waybook_map.so
 cd run/marksdb
 
 # The window needs a display; without one it runs on a virtual X display.

@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QFrame>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMenuBar>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineView>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -60,6 +63,34 @@ QJsonArray LatLngs(const std::vector<LonLat>& points) {
   QJsonArray out;
   for (const auto& [lon, lat] : points) out.append(QJsonArray{lat, lon});
   return out;
+}
+
+// Writes plain tiles, each labelled z/x/y, for the zooms given around a
+// place, in the folder layout of a tile server: {z}/{x}/{y}.png.
+void WriteTiles(const fs::path& dir, double lat, double lon, int fromZoom, int toZoom) {
+  constexpr double kPi = 3.14159265358979323846;
+  for (int z = fromZoom; z <= toZoom; ++z) {
+    const double n = std::ldexp(1.0, z);
+    const int cx = int((lon + 180.0) / 360.0 * n);
+    const double rad = lat * kPi / 180.0;
+    const int cy = int((1.0 - std::asinh(std::tan(rad)) / kPi) / 2.0 * n);
+    for (int x = cx - 3; x <= cx + 3; ++x) {
+      for (int y = cy - 3; y <= cy + 3; ++y) {
+        QImage tile(256, 256, QImage::Format_RGB32);
+        tile.fill(QColor(0xC8, 0xDC, 0xF0));
+        QPainter painter(&tile);
+        painter.setPen(QColor(0x90, 0xA8, 0xC0));
+        painter.drawRect(0, 0, 255, 255);
+        painter.drawText(tile.rect(), Qt::AlignCenter,
+                         QStringLiteral("%1/%2/%3").arg(z).arg(x).arg(y));
+        painter.end();
+        const fs::path file =
+            dir / std::to_string(z) / std::to_string(x) / (std::to_string(y) + ".png");
+        fs::create_directories(file.parent_path());
+        tile.save(QString::fromStdString(file.string()));
+      }
+    }
+  }
 }
 
 class MapWindowTest : public ::testing::Test {
@@ -270,6 +301,47 @@ TEST_F(MapWindowTest, ThePanelComesBackAt400PixelsAfterTheSplitterMoved) {
   EXPECT_EQ(PanelWidth(*window), 2);
   ClickMenu(*window, "Show1");
   EXPECT_EQ(PanelWidth(*window), 400);
+}
+
+// The window with the map shown and a polygon drawn over tiles of a local
+// folder, saved as map_window.png beside the test for a person to look at.
+TEST_F(MapWindowTest, ScreenshotShowsThePolygonFilledRedOverTheTiles) {
+  WriteTiles(tilesDir_, 55.64, 37.56, 9, 13);
+  auto window = LoadedWindow();
+  QWebEngineView& browser = ShowMap(*window);
+  DoubleClickMark(*window, "Поляна");
+  const auto tilesShown = [&] {
+    return PageValue(
+               browser,
+               QStringLiteral("document.querySelectorAll('.leaflet-tile-loaded').length > 0 && "
+                              "document.querySelectorAll('.leaflet-tile:not(.leaflet-tile-loaded)')"
+                              ".length === 0"))
+        .toBool();
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(tilesShown(), 10000);
+  QTest::qWait(500);  // tiles fade in
+  const QImage shot = window->grab().toImage();
+  ASSERT_TRUE(shot.save(QStringLiteral(WAYBOOK_ARTIFACT_DIR "/map_window.png")));
+
+  const QVariantList centre =
+      PageValue(browser, QStringLiteral("var c = map.latLngToContainerPoint("
+                                        "items.polygon.getBounds().getCenter()); [c.x, c.y]"))
+          .toList();
+  ASSERT_EQ(centre.size(), 2);
+  const auto pixel = [&](QPoint inBrowser) {
+    return shot.pixelColor(browser.mapTo(window.get(), inBrowser));
+  };
+  // Red at half opacity over the tiles' light blue.
+  const QColor inside = pixel(QPoint(centre[0].toInt(), centre[1].toInt()));
+  EXPECT_GT(inside.red(), 200);
+  EXPECT_LT(inside.green(), 180);
+  EXPECT_LT(inside.blue(), 200);
+  EXPECT_GT(inside.red(), inside.blue() + 60);
+  // Beside the polygon, left of it: a tile.
+  const QColor tile(0xC8, 0xDC, 0xF0);
+  const QPoint left(12, browser.height() / 2);
+  EXPECT_TRUE(pixel(left) == tile || pixel(left + QPoint(9, 0)) == tile)
+      << pixel(left).name().toStdString();
 }
 
 }  // namespace

@@ -80,8 +80,9 @@ TEST_F(GridEditingTest, AfterLoadAndACategoryChangeTheFirstMarkIsCurrent) {
 TEST_F(GridEditingTest, EnterKeepsTheTextInTheRecordUntilARowChangePostsIt) {
   auto window = LoadedWindow();
   DataGrid& marks = window->GRMarks();
+  // A click on the current cell opens its editor.
   Click(marks, 0, "name");
-  Key(marks, Qt::Key_F2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Editor(marks) != nullptr; }));
   TypeIntoEditor(marks, "Renamed");
   EXPECT_EQ(Editor(marks), nullptr);
   EXPECT_EQ(Text(marks, 0, "name"), "Renamed");

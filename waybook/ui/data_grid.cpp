@@ -29,10 +29,13 @@ DataGrid::DataGrid(TableModel& model, bool multiSelect, QWidget* parent)
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection
                                : QAbstractItemView::SingleSelection);
-  // A double click belongs to the window; a click on the current cell,
-  // typing or F2 open the editor.
-  setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
-                  QAbstractItemView::SelectedClicked);
+  // A double click belongs to the window; typing, F2 or a click on the
+  // current cell open the editor.
+  setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  editTimer_.setSingleShot(true);
+  connect(&editTimer_, &QTimer::timeout, this, [this] {
+    if (clickedCell_.isValid() && clickedCell_ == currentIndex() && !Editing()) edit(clickedCell_);
+  });
   setTabKeyNavigation(true);
   setWordWrap(false);
 
@@ -238,7 +241,10 @@ void DataGrid::deleteRecords() {
 // release, so that they can be dragged together.
 void DataGrid::mousePressEvent(QMouseEvent* event) {
   deferredRow_ = -1;
+  editTimer_.stop();
   const QModelIndex index = indexAt(event->position().toPoint());
+  pressedOnCurrent_ = index.isValid() && index == currentIndex() &&
+                      event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier;
   if (event->button() == Qt::RightButton) {
     if (index.isValid()) {
       selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
@@ -263,13 +269,26 @@ void DataGrid::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void DataGrid::mouseReleaseEvent(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
   if (deferredRow_ >= 0) {
     const int row = deferredRow_;
     deferredRow_ = -1;
     if (event->button() == Qt::LeftButton && row < model_.rowCount()) selectOnly(row);
-    return;
+  } else {
+    QTableView::mouseReleaseEvent(event);
   }
-  QTableView::mouseReleaseEvent(event);
+  if (pressedOnCurrent_ && index.isValid() && index == currentIndex() &&
+      (index.flags() & Qt::ItemIsEditable)) {
+    clickedCell_ = index;
+    editTimer_.start(QApplication::doubleClickInterval());
+  }
+  pressedOnCurrent_ = false;
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  editTimer_.stop();
+  pressedOnCurrent_ = false;
+  QTableView::mouseDoubleClickEvent(event);
 }
 
 // A new record left without a value is dropped when the grid loses the

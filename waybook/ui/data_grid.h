@@ -7,7 +7,9 @@
 // widths and hidden state when the records are replaced; the vertical
 // header stands in for the indicator column.
 
+#include <QPersistentModelIndex>
 #include <QTableView>
+#include <QTimer>
 
 #include <functional>
 #include <vector>
@@ -50,6 +52,7 @@ class DataGrid : public QTableView {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
@@ -74,6 +77,11 @@ class DataGrid : public QTableView {
   Confirm confirm_;
   std::function<int()> dropRow_;
   int deferredRow_ = -1;  // a press on a selected row, settled on release
+  // A click on the current cell opens its editor once it is clear that
+  // the click is not the first of a double click.
+  bool pressedOnCurrent_ = false;
+  QPersistentModelIndex clickedCell_;
+  QTimer editTimer_;
   bool following_ = false;
   bool applying_ = false;
 };

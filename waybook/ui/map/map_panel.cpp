@@ -159,8 +159,10 @@ void MapPanel::ShowMark(const TMarkInfo& mark) {
     TPathItem& item = kind == TMapItemKind::polygon ? items_.polygon : items_.line;
     item.points = LatLngs(mark.Points);
     item.visible = true;
-    script += ItemPathScript(kind, item.points) + ItemVisibleScript(kind, true) +
-              ZoomToPointsScript(kind);
+    // Path and view are set while the item is off the map, so that the
+    // page projects its points once, when it shows it.
+    script += ItemPathScript(kind, item.points) + ZoomToPointsScript(kind) +
+              ItemVisibleScript(kind, true);
   }
   send(script);
 }

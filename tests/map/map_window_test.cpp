@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QSignalSpy>
@@ -301,6 +302,27 @@ TEST_F(MapWindowTest, ThePanelComesBackAt400PixelsAfterTheSplitterMoved) {
   EXPECT_EQ(PanelWidth(*window), 2);
   ClickMenu(*window, "Show1");
   EXPECT_EQ(PanelWidth(*window), 400);
+}
+
+// Without the plugin the panel opens, says why it is empty, and the window
+// works on.
+TEST_F(MapWindowTest, WithoutThePluginThePanelSaysSoAndTheWindowWorksOn) {
+  const QString pluginDir = QStringLiteral(WAYBOOK_MAP_PLUGIN_DIR);
+  QCoreApplication::removeLibraryPath(pluginDir);
+  auto window = LoadedWindow();
+  ClickMenu(*window, "Show1");
+  QCoreApplication::addLibraryPath(pluginDir);
+  EXPECT_EQ(window->findChild<QAction*>("Show1")->text(), "Hide Google");
+  EXPECT_EQ(PanelWidth(*window), 400);
+  EXPECT_EQ(MapBrowser(*window), nullptr);
+  auto* note = window->findChild<QFrame*>(QStringLiteral("pnlGoogle"))->findChild<QLabel*>();
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_TRUE(note->text().contains("not available"));
+  DoubleClickMark(*window, "Родник");
+  EXPECT_TRUE(dialogs_.errors.isEmpty());
+  ClickMenu(*window, "Show1");
+  EXPECT_EQ(PanelWidth(*window), 2);
 }
 
 // The window with the map shown and a polygon drawn over tiles of a local

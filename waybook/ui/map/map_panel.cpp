@@ -59,6 +59,7 @@ void MapPanel::activate() {
 void MapPanel::deactivate() {
   pageReported_ = false;
   mapCreated_ = false;
+  if (unavailable_ != nullptr) unavailable_->hide();
   if (!view_) return;
   view_->Blank();
   view_->Widget().hide();
@@ -91,6 +92,7 @@ void MapPanel::showUnavailable(const QString& reason) {
   }
   unavailable_->setText(QStringLiteral("The map preview is not available.\n") + reason);
   fitViewToPanel();
+  unavailable_->show();
 }
 
 bool MapPanel::eventFilter(QObject* watched, QEvent* event) {

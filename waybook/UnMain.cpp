@@ -10,6 +10,7 @@
 
 #include "ui/design_scale.h"
 #include "ui/table_text.h"
+#include "ui/user_settings.h"
 
 namespace waybook {
 namespace {
@@ -46,7 +47,7 @@ TfrmMain::TfrmMain(EditorDialogs& dialogs, std::string exeDir, TfrmMain* mainFor
                               exeDir_,
                               [this] { return GRMarks_->SelectedBookmarks(); },
                               [this](TExportFormat format) { return AskExportFileName(format); },
-                              {}}),
+                              ReadExportSettings()}),
       catsModel_(project_.CDCats(), CategoryGridColumns()),
       marksModel_(project_.CDMarks(), MarkGridColumns()) {
   FormCreate();
@@ -198,6 +199,10 @@ void TfrmMain::OpenProject(const std::string& dir) {
     throw;
   }
   UpdateCaption();
+}
+
+void TfrmMain::OpenProjectAtStart(const std::string& dir) {
+  RunCommand([&] { OpenProject(dir); }, true);
 }
 
 void TfrmMain::Load1Click() {

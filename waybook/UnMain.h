@@ -39,6 +39,9 @@ class TfrmMain : public QMainWindow {
   ~TfrmMain() override;
 
   bool IsMainForm() const { return mainForm_ == this; }
+  // Opens a project folder named on the command line; an error is shown in
+  // the error box, as for "Load".
+  void OpenProjectAtStart(const std::string& dir);
   MarksProject& Project() { return project_; }
   const MarksExporter& Exporter() const { return exporter_; }
   DataGrid& GrCats() const { return *GrCats_; }

@@ -1,27 +1,52 @@
 // waybook: with "-exportMP", "-exportKMZ" or "-exportWPT" as the first
 // argument it exports the visible marks of the tables beside the executable
-// into the working directory and ends; otherwise it opens the editor window.
+// (or of "-project DIR") into the working directory and ends; "--help" and
+// "--version" print and end; otherwise it opens the editor window, on the
+// project folder given as the first argument if there is one.
 
 #include <QApplication>
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <string>
 
 #include "UnMain.h"
 #include "ui/batch_start.h"
+#include "ui/command_line.h"
 #include "ui/editor_dialogs.h"
 #include "ui/table_text.h"
+#include "ui/user_settings.h"
+#include "version.h"
 
 namespace {
 
+// A folder named on the command line must exist before anything opens it.
+bool CheckProjectDir(const std::string& dir) {
+  std::error_code error;
+  if (dir.empty() || std::filesystem::is_directory(dir, error)) return true;
+  std::fprintf(stderr, "waybook: the project folder '%s' does not exist or is not a folder\n",
+               dir.c_str());
+  return false;
+}
+
+std::string WithSeparator(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
 // A batch run shows no window, so it needs neither a display nor a platform
 // plugin: the application object of Qt Core is enough.
-int RunBatch(int argc, char** argv, const waybook::TBatchExport& batch) {
+int RunBatch(int argc, char** argv, const waybook::TCommandLine& line) {
   QCoreApplication app(argc, argv);
   waybook::UseDotDecimalSeparator();
   try {
-    waybook::RunBatchExport(batch, waybook::ExecutableDir());
+    const std::string dir = line.projectDir.empty()
+                                ? waybook::ExecutableDir()
+                                : WithSeparator(std::filesystem::absolute(line.projectDir));
+    waybook::RunBatchExport(*line.batch, dir, waybook::ReadExportSettings());
   } catch (const std::exception& error) {
     const QByteArray message = waybook::FromMessageText(error.what()).toLocal8Bit();
     std::fprintf(stderr, "Application Error: %s\n", message.constData());
@@ -30,20 +55,59 @@ int RunBatch(int argc, char** argv, const waybook::TBatchExport& batch) {
   return 0;
 }
 
+// Qt ends the process when it cannot reach a display; say so first, and
+// how to run without one.
+bool DisplayAvailable() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform != nullptr && *platform != '\0' && std::string(platform) != "xcb" &&
+      std::string(platform) != "wayland") {
+    return true;
+  }
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (display != nullptr && *display != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const waybook::TBatchExport* batch = waybook::FindBatchExport(argc, argv)) {
-    return RunBatch(argc, argv, *batch);
+  const waybook::TCommandLine line = waybook::ParseCommandLine(argc, argv);
+  switch (line.kind) {
+    case waybook::TCommandLine::Kind::Help:
+      std::fputs(waybook::UsageText().c_str(), stdout);
+      return 0;
+    case waybook::TCommandLine::Kind::Version:
+      std::printf("waybook %s\n", waybook::kVersion);
+      return 0;
+    case waybook::TCommandLine::Kind::Error:
+      std::fprintf(stderr, "waybook: %s\n%s", line.error.c_str(), waybook::UsageText().c_str());
+      return 2;
+    case waybook::TCommandLine::Kind::Batch:
+      if (!CheckProjectDir(line.projectDir)) return 1;
+      return RunBatch(argc, argv, line);
+    case waybook::TCommandLine::Kind::Window:
+      break;
+  }
+  if (!CheckProjectDir(line.projectDir)) return 1;
+  if (!DisplayAvailable()) {
+    std::fputs(
+        "waybook: no display found; the batch switches run without one: "
+        "-exportKMZ, -exportWPT, -exportMP (see waybook --help)\n",
+        stderr);
+    return 1;
   }
   QApplication app(argc, argv);
   waybook::UseDotDecimalSeparator();
   QApplication::setApplicationName(QStringLiteral("waybook"));
+  QApplication::setApplicationVersion(QString::fromUtf8(waybook::kVersion));
   QApplication::setApplicationDisplayName(QString::fromUtf8(waybook::kApplicationTitle));
   // The program ends when the first window closes, whatever else is open.
   QApplication::setQuitOnLastWindowClosed(false);
   waybook::QtEditorDialogs dialogs;
   waybook::TfrmMain frmMain(dialogs, waybook::ExecutableDir());
   frmMain.show();
+  if (!line.projectDir.empty()) {
+    frmMain.OpenProjectAtStart(WithSeparator(std::filesystem::absolute(line.projectDir)));
+  }
   return QApplication::exec();
 }

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "database/data_table.h"
@@ -54,6 +55,7 @@ struct RunResult {
   int exitCode = -1;
   bool crashed = false;
   QString errorOutput;
+  QString output;
 };
 
 class BatchRunTest : public ::testing::Test {
@@ -85,6 +87,7 @@ class BatchRunTest : public ::testing::Test {
     result.crashed = process.exitStatus() == QProcess::CrashExit;
     result.exitCode = process.exitCode();
     result.errorOutput = QString::fromLocal8Bit(process.readAllStandardError());
+    result.output = QString::fromLocal8Bit(process.readAllStandardOutput());
     return result;
   }
 
@@ -209,6 +212,68 @@ TEST_F(BatchRunTest, NumbersDoNotDependOnTheLocale) {
   ASSERT_EQ(Run({"-exportWPT"}, german).exitCode, 0);
   EXPECT_EQ(ReadFile(workDir_ / "waybook.wpt"), plain);
   EXPECT_NE(plain.find("37.500000"), std::string::npos);
+}
+
+// "--help" and "--version" need no display; an unknown "--" option is an
+// error with the usage; the window without a display says so and ends.
+TEST_F(BatchRunTest, HelpVersionAndUnknownOptionsWithoutADisplay) {
+  const struct {
+    QStringList args;
+    int exitCode;
+    const char* output;       // on standard output, or nullptr
+    const char* errorOutput;  // on standard error, or nullptr
+  } cases[] = {
+      {{"--help"}, 0, "-exportKMZ", nullptr},
+      {{"--version"}, 0, "waybook 0.", nullptr},
+      {{"--verbose"}, 2, nullptr, "unknown option '--verbose'\nUsage: waybook"},
+      {{"x", "--verbose"}, 2, nullptr, "unknown option '--verbose'"},
+      {{}, 1, nullptr, "waybook: no display found; the batch switches run without one"},
+      {{"missing-folder"}, 1, nullptr, "'missing-folder' does not exist"},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = Run(c.args);
+    const std::string args = c.args.join(' ').toStdString();
+    EXPECT_FALSE(result.crashed) << args;
+    EXPECT_EQ(result.exitCode, c.exitCode) << args << ": " << result.errorOutput.toStdString();
+    if (c.output) {
+      EXPECT_TRUE(result.output.contains(c.output)) << args;
+    }
+    if (c.errorOutput) {
+      EXPECT_TRUE(result.errorOutput.contains(c.errorOutput))
+          << args << ": " << result.errorOutput.toStdString();
+    }
+    EXPECT_TRUE(Written().empty()) << args;
+  }
+}
+
+// "-project DIR" reads another folder's tables; the settings file and the
+// environment set the header lines of the waypoint and map files.
+TEST_F(BatchRunTest, AProjectFolderAndTheUserSettingsAreUsed) {
+  const fs::path other = fs::path(temp_.path().toStdString()) / "other";
+  WriteProjectTables(other, {{4, "Only"}}, {{41, "Lonely", 4, 0}});
+  const fs::path config = fs::path(temp_.path().toStdString()) / "config";
+  fs::create_directories(config / "waybook");
+  {
+    std::ofstream ini(config / "waybook" / "waybook.ini");
+    ini << "[export]\nwptSiteLine=maps.example.org\nmpCopyright=from the file\n";
+  }
+  QProcessEnvironment env;
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(config.string()));
+  env.insert("WAYBOOK_MP_COPYRIGHT", QString::fromUtf8("Иван,2026"));
+  for (const char* sw : {"-exportWPT", "-exportMP"}) {
+    const RunResult result = Run({sw, "-project", QString::fromStdString(other.string())}, env);
+    EXPECT_EQ(result.exitCode, 0) << sw << ": " << result.errorOutput.toStdString();
+  }
+  const std::string wpt = ReadFile(workDir_ / "waybook.wpt");
+  EXPECT_NE(wpt.find("Lonely"), std::string::npos);
+  EXPECT_EQ(wpt.find(Cp("Ключ")), std::string::npos);
+  EXPECT_NE(wpt.find("\r\nmaps.example.org\r\n"), std::string::npos);
+  EXPECT_NE(ReadFile(workDir_ / "waybook.mp").find("Copyright=" + Cp("Иван,2026") + "\r\n"),
+            std::string::npos);
+
+  const RunResult missing = Run({"-exportWPT", "-project", "nowhere"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_TRUE(missing.errorOutput.contains("'nowhere'")) << missing.errorOutput.toStdString();
 }
 
 }  // namespace

@@ -29,11 +29,12 @@ const TBatchExport* FindBatchExport(int argc, const char* const* argv) {
   return nullptr;
 }
 
-void RunBatchExport(const TBatchExport& batch, const std::string& exeDir) {
+void RunBatchExport(const TBatchExport& batch, const std::string& exeDir,
+                    const ExportSettings& settings) {
   MarksProject project;
   project.OpenProject(exeDir);
-  MarksExporter exporter(
-      ExportContext{project.CDCats(), project.CDMarks(), project.ProjectDir(), exeDir, {}, {}, {}});
+  MarksExporter exporter(ExportContext{
+      project.CDCats(), project.CDMarks(), project.ProjectDir(), exeDir, {}, {}, settings});
   (exporter.*batch.operation)(TExportScope::esVisible, std::string(batch.fileName));
 }
 

@@ -22,10 +22,11 @@ struct TBatchExport {
 // "-exportKMZ" or "-exportWPT", compared exactly. Later arguments are ignored.
 const TBatchExport* FindBatchExport(int argc, const char* const* argv);
 
-// Opens the executable's folder as the project, as "Load" does, and exports
-// the marks of every visible category to the batch export's file. Throws on
-// every failure; asks nothing and saves nothing.
-void RunBatchExport(const TBatchExport& batch, const std::string& exeDir);
+// Opens the folder as the project, as "Load" does for the executable's
+// folder, and exports the marks of every visible category to the batch
+// export's file. Throws on every failure; asks nothing and saves nothing.
+void RunBatchExport(const TBatchExport& batch, const std::string& exeDir,
+                    const ExportSettings& settings = {});
 
 // The folder of the running executable, ending with a separator. Needs the
 // application object.

@@ -1,0 +1,57 @@
+#include "ui/command_line.h"
+
+#include <string_view>
+
+namespace waybook {
+
+TCommandLine ParseCommandLine(int argc, const char* const* argv) {
+  TCommandLine line;
+  if (argc < 2 || argv[1] == nullptr) return line;
+  const std::string_view first = argv[1];
+  if (const TBatchExport* batch = FindBatchExport(argc, argv)) {
+    line.kind = TCommandLine::Kind::Batch;
+    line.batch = batch;
+    for (int i = 2; i + 1 < argc; ++i) {
+      if (std::string_view(argv[i]) == "-project") {
+        line.projectDir = argv[i + 1];
+        break;
+      }
+    }
+    return line;
+  }
+  if (first == "--help") {
+    line.kind = TCommandLine::Kind::Help;
+  } else if (first == "--version") {
+    line.kind = TCommandLine::Kind::Version;
+  } else if (first.starts_with("--")) {
+    line.kind = TCommandLine::Kind::Error;
+    line.error = "unknown option '" + std::string(first) + "'";
+  } else if (!first.starts_with("-") && !first.empty()) {
+    line.projectDir = first;
+  }
+  for (int i = 2; line.kind == TCommandLine::Kind::Window && i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.starts_with("--")) {
+      line.kind = TCommandLine::Kind::Error;
+      line.error = "unknown option '" + std::string(arg) + "'";
+    }
+  }
+  return line;
+}
+
+std::string UsageText() {
+  return "Usage: waybook [DIR]\n"
+         "       waybook -exportKMZ|-exportWPT|-exportMP [-project DIR]\n"
+         "\n"
+         "  DIR                open the project in DIR (a folder holding Categorymarks.sml\n"
+         "                     and marks.sml) in the window\n"
+         "  -exportKMZ         write the visible categories' marks to waybook.kmz\n"
+         "  -exportWPT         write them to waybook.wpt (OziExplorer waypoints)\n"
+         "  -exportMP          write them to waybook.mp (Polish-format map source)\n"
+         "  -project DIR       after an export switch: the tables come from DIR instead of\n"
+         "                     the program's folder; the file is written in the working folder\n"
+         "  --help             show this text\n"
+         "  --version          show the version\n";
+}
+
+}  // namespace waybook

@@ -1,0 +1,34 @@
+#include "ui/user_settings.h"
+
+#include <QSettings>
+
+#include <cstdlib>
+
+#include "ui/table_text.h"
+
+namespace waybook {
+
+QString UserSetting(const char* key, const char* environment, const QString& fallback) {
+  if (const char* value = std::getenv(environment); value != nullptr && *value != '\0') {
+    return QString::fromUtf8(value);
+  }
+  const QSettings file(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("waybook"),
+                       QStringLiteral("waybook"));
+  return file.value(QString::fromUtf8(key), fallback).toString();
+}
+
+// A header value is one line of its file: line breaks become spaces.
+ExportSettings ReadExportSettings() {
+  ExportSettings settings;
+  const auto read = [](const char* key, const char* environment, std::string_view fallback) {
+    QString value = UserSetting(key, environment,
+                                QString::fromUtf8(fallback.data(), qsizetype(fallback.size())));
+    value.replace(QChar('\r'), QChar(' ')).replace(QChar('\n'), QChar(' '));
+    return ToTableText(value);
+  };
+  settings.wptSiteLine = read("export/wptSiteLine", "WAYBOOK_WPT_SITE_LINE", settings.wptSiteLine);
+  settings.mpCopyright = read("export/mpCopyright", "WAYBOOK_MP_COPYRIGHT", settings.mpCopyright);
+  return settings;
+}
+
+}  // namespace waybook

@@ -191,6 +191,8 @@ void ExpectFitted(const QJsonObject& map, const QJsonObject& item,
 TEST_F(MapWindowTest, ADoubleClickDrawsTheMarkByItsShape) {
   auto window = LoadedWindow();
   QWebEngineView& browser = ShowMap(*window);
+  // The tile server sees who asks.
+  EXPECT_TRUE(PageValue(browser, "navigator.userAgent").toString().startsWith("waybook/"));
   const QJsonObject designed = PageSnapshot(browser);
   EXPECT_EQ(designed["zoom"].toInt(), 8);
   ExpectPoint(designed["center"].toArray(), 0, 0, "designed centre");

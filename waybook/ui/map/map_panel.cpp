@@ -67,6 +67,7 @@ void MapPanel::deactivate() {
 
 bool MapPanel::ensureView() {
   if (view_) return true;
+  AllowWebEngineAsRoot();
   if (!loader_) loader_ = std::make_unique<MapViewLoader>();
   MapViewFactory* factory = loader_->Factory();
   if (factory == nullptr) {
@@ -74,7 +75,6 @@ bool MapPanel::ensureView() {
     return false;
   }
   settings_ = DesignedMapSettings();
-  AllowWebEngineAsRoot();
   view_ = factory->CreateView(pnlGoogle_,
                               MapViewOptions{settings_.userAgent, [this] { pageLoaded(); }});
   pnlGoogle_.installEventFilter(this);
@@ -163,8 +163,8 @@ void MapPanel::ShowMark(const TMarkInfo& mark) {
     item.visible = true;
     // Path and view are set while the item is off the map, so that the
     // page projects its points once, when it shows it.
-    script += ItemPathScript(kind, item.points) + ZoomToPointsScript(kind) +
-              ItemVisibleScript(kind, true);
+    AppendItemPathScript(script, kind, item.points);
+    script += ZoomToPointsScript(kind) + ItemVisibleScript(kind, true);
   }
   send(script);
 }

@@ -21,12 +21,17 @@ QString KindName(TMapItemKind kind) {
 
 QString JsBool(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
+void AppendLatLng(std::string& out, const MapLatLng& point) {
+  out += '[';
+  AppendJsNumber(out, point.lat);
+  out += ',';
+  AppendJsNumber(out, point.lon);
+  out += ']';
+}
+
 QString JsLatLng(const MapLatLng& point) {
-  std::string text = "[";
-  AppendJsNumber(text, point.lat);
-  text += ',';
-  AppendJsNumber(text, point.lon);
-  text += ']';
+  std::string text;
+  AppendLatLng(text, point);
   return QString::fromLatin1(text);
 }
 
@@ -34,13 +39,15 @@ QString MarkerPositionScript(const MapLatLng& position) {
   return QStringLiteral("MarkerSetPosition(%1);").arg(JsLatLng(position));
 }
 
-QString ItemScripts(const TMapItems& items) {
-  return MarkerPositionScript(items.marker.position) + MarkerTitleScript(items.marker.title) +
-         ItemVisibleScript(TMapItemKind::marker, items.marker.visible) +
-         ItemPathScript(TMapItemKind::line, items.line.points) +
-         ItemVisibleScript(TMapItemKind::line, items.line.visible) +
-         ItemPathScript(TMapItemKind::polygon, items.polygon.points) +
-         ItemVisibleScript(TMapItemKind::polygon, items.polygon.visible);
+// Each item's path is set before it is shown, so the page projects its
+// points once.
+void AppendItemScripts(QString& script, const TMapItems& items) {
+  script += MarkerPositionScript(items.marker.position) + MarkerTitleScript(items.marker.title) +
+            ItemVisibleScript(TMapItemKind::marker, items.marker.visible);
+  AppendItemPathScript(script, TMapItemKind::line, items.line.points);
+  script += ItemVisibleScript(TMapItemKind::line, items.line.visible);
+  AppendItemPathScript(script, TMapItemKind::polygon, items.polygon.points);
+  script += ItemVisibleScript(TMapItemKind::polygon, items.polygon.visible);
 }
 
 }  // namespace
@@ -106,10 +113,11 @@ QString DoMapScript(const TMapSettings& settings, const TMapItems& items) {
         QStringLiteral("{name:%1,url:%2,attribution:%3}")
             .arg(JsString(source.name), JsString(source.urlTemplate), JsString(source.attribution));
   }
-  return QStringLiteral("DoMap({center:%1,zoom:%2,background:%3,tiles:[%4]});")
-             .arg(JsLatLng(settings.center), QString::number(settings.zoom),
-                  JsString(settings.background), tiles) +
-         ItemScripts(items);
+  QString script = QStringLiteral("DoMap({center:%1,zoom:%2,background:%3,tiles:[%4]});")
+                       .arg(JsLatLng(settings.center), QString::number(settings.zoom),
+                            JsString(settings.background), tiles);
+  AppendItemScripts(script, items);
+  return script;
 }
 
 QString CenterMarkerScript(const MapLatLng& center) {
@@ -125,19 +133,19 @@ QString ItemVisibleScript(TMapItemKind kind, bool visible) {
   return QStringLiteral("ItemSetVisible(%1,%2);").arg(KindName(kind), JsBool(visible));
 }
 
-QString ItemPathScript(TMapItemKind kind, const std::vector<MapLatLng>& points) {
-  std::string path = "[";
-  path.reserve(points.size() * 40 + 2);
-  for (const MapLatLng& point : points) {
-    if (path.size() > 1) path += ',';
-    path += '[';
-    AppendJsNumber(path, point.lat);
-    path += ',';
-    AppendJsNumber(path, point.lon);
-    path += ']';
+void AppendItemPathScript(QString& script, TMapItemKind kind,
+                          const std::vector<MapLatLng>& points) {
+  // "[lat,lon]," takes at most 2 x 24 + 4 characters.
+  script.reserve(script.size() + qsizetype(points.size()) * 52 + 32);
+  script += QLatin1StringView("ItemSetPath(") + KindName(kind) + QLatin1StringView(",[");
+  std::string point;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    point.clear();
+    if (i > 0) point += ',';
+    AppendLatLng(point, points[i]);
+    script += QLatin1StringView(point.data(), qsizetype(point.size()));
   }
-  path += ']';
-  return QStringLiteral("ItemSetPath(%1,%2);").arg(KindName(kind), QString::fromLatin1(path));
+  script += QLatin1StringView("]);");
 }
 
 QString ZoomToPointsScript(TMapItemKind kind) {

@@ -26,7 +26,9 @@ QString DoMapScript(const TMapSettings& settings, const TMapItems& items);
 QString CenterMarkerScript(const MapLatLng& center);
 QString MarkerTitleScript(const QString& title);
 QString ItemVisibleScript(TMapItemKind kind, bool visible);
-QString ItemPathScript(TMapItemKind kind, const std::vector<MapLatLng>& points);
+// Appends the call that sets the item's path. Long paths make long texts:
+// they are written in place, without copies.
+void AppendItemPathScript(QString& script, TMapItemKind kind, const std::vector<MapLatLng>& points);
 QString ZoomToPointsScript(TMapItemKind kind);
 
 }  // namespace waybook

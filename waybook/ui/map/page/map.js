@@ -25,8 +25,9 @@ function finite(lat, lon) {
   return isFinite(lat) && isFinite(lon);
 }
 
-// Creates the map anew. `settings`: center [lat, lon], zoom, background
-// (CSS colour) and tiles, a list of {name, url, attribution}.
+// Creates the map anew, its items in their designed style but not yet on
+// it. `settings`: center [lat, lon], zoom, background (CSS colour) and
+// tiles, a list of {name, url, attribution}.
 function DoMap(settings) {
   if (map) map.remove();
   var element = document.getElementById('map');
@@ -48,10 +49,9 @@ function DoMap(settings) {
   });
   if (settings.tiles.length > 1) L.control.layers(layers, null, {position: 'topright'}).addTo(map);
   L.control.scale({position: 'bottomleft'}).addTo(map);
+  // The items come onto the map as the program draws them, each after its
+  // points are set.
   items = designedItems();
-  items.marker.addTo(map);
-  items.line.addTo(map);
-  items.polygon.addTo(map);
 }
 
 // Centres the map there, the zoom unchanged.

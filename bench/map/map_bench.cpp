@@ -9,7 +9,10 @@
 //               the first in the process also loads the plugin and starts
 //               Qt WebEngine, later ones load the page again
 //   path 10000  a double click on a path of 10,000 points to the page having
-//               drawn it (its SVG path laid out, the view fitted)
+//               drawn it (its SVG path laid out, the view fitted): the first
+//               after each show, in a fresh page whose script engine has not
+//               compiled the drawing code yet, and later ones, each after a
+//               double click on a point mark
 // Targets: show <= 1.5 s; path 10000 <= 100 ms.
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -41,6 +44,7 @@ namespace fs = std::filesystem;
 using waybook::TfrmMain;
 
 constexpr int kPathPoints = 10000;
+constexpr int kClicksPerShow = 4;
 
 // A winding path of 10,000 points over about a degree.
 std::string WindingPath() {
@@ -60,11 +64,17 @@ void ClickMenu(TfrmMain& window, const char* name) {
   QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.actionGeometry(item).center());
 }
 
-void DoubleClickRow(TfrmMain& window, int row) {
+void DoubleClickMark(TfrmMain& window, const QString& name) {
   waybook::DataGrid& grid = window.GRMarks();
-  const QModelIndex cell = grid.Model().index(row, grid.Model().ColumnOf("name"));
-  const QPoint at = grid.viewport()->mapTo(&window, grid.visualRect(cell).center());
-  QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, at);
+  waybook::TableModel& model = grid.Model();
+  for (int row = 0; row < model.rowCount(); ++row) {
+    const QModelIndex cell = model.index(row, model.ColumnOf("name"));
+    if (model.data(cell).toString() != name) continue;
+    const QPoint at = grid.viewport()->mapTo(&window, grid.visualRect(cell).center());
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    return;
+  }
+  throw std::runtime_error("no mark " + name.toStdString());
 }
 
 // Waits for a script's value: it runs after every script sent before it.
@@ -79,6 +89,27 @@ QVariant PageValue(QWebEngineView& browser, const QString& script) {
   return **answer;
 }
 
+struct PathTime {
+  double sent = 0;   // the double click handled by the window, scripts sent
+  double drawn = 0;  // the page has drawn the path
+};
+
+PathTime DrawPath(TfrmMain& window, QWebEngineView& browser) {
+  QElapsedTimer clock;
+  clock.start();
+  DoubleClickMark(window, QStringLiteral("Path"));
+  PathTime time;
+  time.sent = clock.nsecsElapsed() / 1e6;
+  const int drawn =
+      PageValue(browser, QStringLiteral("map.hasLayer(items.line) ? "
+                                        "(document.querySelector('#map path').getBBox(), "
+                                        "items.line.getLatLngs().length) : 0"))
+          .toInt();
+  time.drawn = clock.nsecsElapsed() / 1e6;
+  if (drawn != kPathPoints) throw std::runtime_error("the path was not drawn");
+  return time;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -88,8 +119,9 @@ int Run(int runs) {
   QTemporaryDir temp;
   const fs::path root(temp.path().toStdString());
   const fs::path project = root / "marksdb";
-  waybook::test::WriteProjectTables(project, {{1, "Map"}},
-                                    {{1, "Path", 1, 0, std::nullopt, std::nullopt, WindingPath()}});
+  waybook::test::WriteProjectTables(
+      project, {{1, "Map"}},
+      {{1, "Path", 1, 0, std::nullopt, std::nullopt, WindingPath()}, {2, "Point", 1, 0}});
   fs::create_directories(root / "tiles");
   qputenv("WAYBOOK_TILE_URL", ("file://" + (root / "tiles").string() + "/{z}/{x}/{y}.png").c_str());
 
@@ -100,8 +132,9 @@ int Run(int runs) {
   ClickMenu(window, "Load1");
 
   std::vector<double> shows;
-  std::vector<double> paths;
-  std::vector<double> sent;  // the window's part: the double click handled, scripts sent
+  std::vector<double> firstPaths;
+  std::vector<double> laterPaths;
+  std::vector<double> sent;
   for (int run = 0; run < runs; ++run) {
     QSignalSpy created(&window.Map(), &waybook::MapPanel::mapCreated);
     QElapsedTimer show;
@@ -112,30 +145,29 @@ int Run(int runs) {
 
     auto* browser = window.findChild<QWebEngineView*>(QStringLiteral("WebBrowser1"));
     PageValue(*browser, QStringLiteral("1"));
-    QElapsedTimer draw;
-    draw.start();
-    DoubleClickRow(window, 0);
-    sent.push_back(draw.nsecsElapsed() / 1e6);
-    const int drawn =
-        PageValue(*browser, QStringLiteral("map.hasLayer(items.line) ? "
-                                           "(document.querySelector('#map path').getBBox(), "
-                                           "items.line.getLatLngs().length) : 0"))
-            .toInt();
-    paths.push_back(draw.nsecsElapsed() / 1e6);
-    if (drawn != kPathPoints) throw std::runtime_error("the path was not drawn");
+    for (int click = 0; click < kClicksPerShow; ++click) {
+      if (click > 0) {
+        DoubleClickMark(window, QStringLiteral("Point"));
+        PageValue(*browser, QStringLiteral("1"));
+      }
+      const PathTime time = DrawPath(window, *browser);
+      (click == 0 ? firstPaths : laterPaths).push_back(time.drawn);
+      sent.push_back(time.sent);
+    }
     ClickMenu(window, "Show1");
   }
 
-  std::printf("show, first in the process  %8.1f ms   (target <= 1500)\n", shows.front());
+  std::printf("show, first in the process     %7.1f ms   (target <= 1500)\n", shows.front());
   if (runs > 1) {
     const std::vector<double> again(shows.begin() + 1, shows.end());
-    std::printf("show, again (median of %zu)  %8.1f ms   (target <= 1500)\n", again.size(),
-                Median(again));
+    std::printf("show, again                    %7.1f ms   median of %zu (target <= 1500)\n",
+                Median(again), again.size());
   }
-  std::printf("path %d, first            %8.1f ms\n", kPathPoints, paths.front());
-  std::printf("path %d (median of %zu)    %8.1f ms   (target <= 100)\n", kPathPoints, paths.size(),
-              Median(paths));
-  std::printf("  of which the window's part  %8.1f ms   (double click handled, scripts sent)\n",
+  std::printf("path %d, first after a show  %7.1f ms   median of %zu (target <= 100)\n",
+              kPathPoints, Median(firstPaths), firstPaths.size());
+  std::printf("path %d, later               %7.1f ms   median of %zu (target <= 100)\n",
+              kPathPoints, Median(laterPaths), laterPaths.size());
+  std::printf("  of which the window's part   %7.1f ms   (double click handled, scripts sent)\n",
               Median(sent));
   return 0;
 }

@@ -26,7 +26,7 @@ WebMapView::~WebMapView() { delete view_.data(); }
 // a local tile folder; its styles and scripts come from the resources.
 void WebMapView::LoadPage() {
   QFile page(QStringLiteral(":/waybook-map/map.html"));
-  page.open(QIODevice::ReadOnly);
+  if (!page.open(QIODevice::ReadOnly)) return;  // built in: never missing
   view_->setHtml(QString::fromUtf8(page.readAll()), QUrl(QStringLiteral("file:///waybook-map/")));
 }
 

@@ -1,0 +1,164 @@
+// The KML reader over small documents: what each kind of placemark gives,
+// and what is skipped with which warning.
+
+#include <gtest/gtest.h>
+
+#include "database/error.h"
+#include "import/kml_reader.h"
+#include "import_fixture.h"
+
+namespace waybook {
+namespace {
+
+std::string Kml(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>" +
+         body + "</Document></kml>\n";
+}
+
+struct KmlCase {
+  const char* what;
+  std::string document;
+  std::string marks;                               // Describe() of the result
+  std::vector<std::vector<std::string>> warnings;  // pieces of each expected warning
+};
+
+std::vector<KmlCase> Cases() {
+  return {
+      {"a point at any depth, name and CDATA description with entities",
+       Kml("<Folder><Folder><Placemark><name>Tom &amp; Jerry</name><description>\n  "
+           "<![CDATA[<b>bold</b> &amp; more]]>\n</description>"
+           "<Point><coordinates> 30.5,50.25,0 "
+           "</coordinates></Point></Placemark></Folder></Folder>"),
+       "Tom & Jerry | <b>bold</b> &amp; more |  | 30.5 50.25\n",
+       {}},
+      {"text description: entities decoded, line breaks kept",
+       Kml("<Placemark><name>A</name><description>a &lt; b&#10;c</description>"
+           "<Point><coordinates>1,2</coordinates></Point></Placemark>"),
+       "A | a < b\\nc |  | 1 2\n",
+       {}},
+      {"line string, coordinates separated by any white space",
+       Kml("<Placemark><name>L</name><LineString><coordinates>1,2,3\n\t4,5,6\r\n  7,8"
+           "</coordinates></LineString></Placemark>"),
+       "L |  |  | 1 2, 4 5, 7 8\n",
+       {}},
+      {"an open linear ring is closed",
+       Kml("<Placemark><name>R</name><LinearRing><coordinates>0,0 1,0 1,1</coordinates>"
+           "</LinearRing></Placemark>"),
+       "R |  |  | 0 0, 1 0, 1 1, 0 0\n",
+       {}},
+      {"polygon: outer boundary kept with its closing point, inner dropped",
+       Kml("<Placemark><name>P</name><Polygon><outerBoundaryIs><LinearRing><coordinates>"
+           "0,0 4,0 4,4 0,0</coordinates></LinearRing></outerBoundaryIs><innerBoundaryIs>"
+           "<LinearRing><coordinates>1,1 2,1 2,2 1,1</coordinates></LinearRing>"
+           "</innerBoundaryIs></Polygon></Placemark>"),
+       "P |  |  | 0 0, 4 0, 4 4, 0 0\n",
+       {{"t.kml", "placemark \"P\"", "inner boundaries"}}},
+      {"multi-geometry: each part a mark named \"name (n)\", nested ones too",
+       Kml("<Placemark><name>M</name><description>d</description><MultiGeometry>"
+           "<Point><coordinates>1,1</coordinates></Point><MultiGeometry><LineString>"
+           "<coordinates>2,2 3,3</coordinates></LineString></MultiGeometry></MultiGeometry>"
+           "</Placemark>"),
+       "M (1) | d |  | 1 1\nM (2) | d |  | 2 2, 3 3\n",
+       {}},
+      {"icons: own style, shared style, style map, icon path of our own KML",
+       Kml("<Style id=\"s\"><IconStyle><Icon><href>http://x.org/i/shared.png</href></Icon>"
+           "</IconStyle></Style><StyleMap id=\"m\"><Pair><key>highlight</key><styleUrl>#h"
+           "</styleUrl></Pair><Pair><key>normal</key><styleUrl>#s</styleUrl></Pair></StyleMap>"
+           "<Style id=\"h\"><IconStyle><Icon><href>big.png</href></Icon></IconStyle></Style>"
+           "<Placemark><name>own</name><styleUrl>#s</styleUrl><Style><IconStyle><Icon><href>"
+           "C:\\Tools\\MarksIcons\\camp%20site.png</href></Icon></IconStyle></Style>"
+           "<Point><coordinates>1,1</coordinates></Point></Placemark>"
+           "<Placemark><name>shared</name><styleUrl>#s</styleUrl>"
+           "<Point><coordinates>2,2</coordinates></Point></Placemark>"
+           "<Placemark><name>mapped</name><styleUrl>#m</styleUrl>"
+           "<Point><coordinates>3,3</coordinates></Point></Placemark>"
+           "<Placemark><name>elsewhere</name><styleUrl>other.kml#s</styleUrl>"
+           "<Point><coordinates>4,4</coordinates></Point></Placemark>"),
+       "own |  | camp site.png | 1 1\nshared |  | shared.png | 2 2\nmapped |  | shared.png | 3 3\n"
+       "elsewhere |  |  | 4 4\n",
+       {}},
+      {"an icon name longer than a mark holds",
+       Kml("<Placemark><name>I</name><Style><IconStyle><Icon><href>a-very-long-icon-name.png"
+           "</href></Icon></IconStyle></Style><Point><coordinates>1,1</coordinates></Point>"
+           "</Placemark>"),
+       "I |  |  | 1 1\n",
+       {{"t.kml", "a-very-long-icon-name.png", "longer than 20"}}},
+      {"Cyrillic kept, a character without a Windows-1251 form becomes ?",
+       Kml("<Placemark><name>Привет 漢字?</name><Point><coordinates>1,1</coordinates></Point>"
+           "</Placemark>"),
+       "Привет ??? |  |  | 1 1\n",
+       {{"t.kml", "2 characters", "\"?\""}}},
+      {"bad objects are skipped, naming file and object; the others stay",
+       Kml("<Placemark><name>ok</name><Point><coordinates>1,1</coordinates></Point></Placemark>"
+           "<Placemark><name>nan</name><Point><coordinates>x,1</coordinates></Point></Placemark>"
+           "<Placemark><name>far</name><Point><coordinates>181,1</coordinates></Point></Placemark>"
+           "<Placemark><name>pole</name><LineString><coordinates>1,1 1,-90.5</coordinates>"
+           "</LineString></Placemark>"
+           "<Placemark><name>empty</name><LineString><coordinates> </coordinates></LineString>"
+           "</Placemark>"
+           "<Placemark><name>lonely</name><Point><coordinates>5</coordinates></Point></Placemark>"
+           "<Placemark><Point><coordinates>inf,1</coordinates></Point></Placemark>"
+           "<Placemark><name>none</name></Placemark>"
+           "<Placemark><name>half</name><MultiGeometry><Point><coordinates>1,1</coordinates>"
+           "</Point><Point><coordinates>1,nan</coordinates></Point></MultiGeometry></Placemark>"),
+       "ok |  |  | 1 1\nhalf (1) |  |  | 1 1\n",
+       {{"t.kml", "placemark \"nan\"", "not a number", "skipped"},
+        {"t.kml", "placemark \"far\"", "longitude outside"},
+        {"t.kml", "placemark \"pole\"", "latitude outside"},
+        {"t.kml", "placemark \"empty\"", "empty geometry"},
+        {"t.kml", "placemark \"lonely\"", "no latitude"},
+        {"t.kml", "placemark 7", "not a number"},
+        {"t.kml", "placemark \"none\"", "no geometry"},
+        {"t.kml", "placemark \"half\" part 2", "not a number"}}},
+      {"entities of a document type declaration are not expanded",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE kml [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+       "\"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>\n"
+       "<kml><Placemark><name>&c;</name><Point><coordinates>1,1</coordinates></Point>"
+       "</Placemark></kml>",
+       "&c; |  |  | 1 1\n",
+       {{"t.kml", "document type declaration", "not expanded"}}},
+      {"a document declared Windows-1251",
+       "<?xml version=\"1.0\" encoding=\"windows-1251\"?><kml><Placemark><name>\xCF\xF0\xE8"
+       "</name><description>&#1046;&#8364;&#26666;</description>"
+       "<Point><coordinates>1,1</coordinates></Point></Placemark></kml>",
+       "При | Ж€? |  | 1 1\n",
+       {{"t.kml", "1 character has"}}},
+  };
+}
+
+TEST(KmlReader, ReadsEachKindOfPlacemark) {
+  for (const KmlCase& c : Cases()) {
+    SCOPED_TRACE(c.what);
+    const TImportResult result = ReadKml(c.document, "t.kml");
+    EXPECT_EQ(test::Describe(result.Marks), c.marks);
+    EXPECT_EQ(result.Warnings.size(), c.warnings.size());
+    for (const auto& pieces : c.warnings) {
+      EXPECT_TRUE(test::HasWarning(result.Warnings, pieces))
+          << pieces[pieces.size() - 1] << "\n"
+          << testing::PrintToString(result.Warnings);
+    }
+  }
+}
+
+TEST(KmlReader, RejectsWhatIsNoKml) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "not a well-formed XML document"},
+      {"just text", "not a well-formed XML document"},
+      {Kml("<Placemark><name>cut").substr(0, 80), "not a well-formed XML document"},
+      {"<gpx><wpt lat=\"1\" lon=\"1\"/></gpx>", "not a KML document"},
+  };
+  for (const auto& [document, message] : cases) {
+    SCOPED_TRACE(document);
+    try {
+      ReadKml(document, "t.kml");
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_TRUE(std::string(e.what()).starts_with("t.kml: ")) << e.what();
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace waybook

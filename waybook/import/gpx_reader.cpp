@@ -1,0 +1,132 @@
+#include "import/gpx_reader.h"
+
+#include "database/error.h"
+#include "import/import_log.h"
+#include "import/xml_input.h"
+
+namespace waybook {
+namespace {
+
+class GpxReader {
+ public:
+  GpxReader(ImportLog& log, const IconFolderNames& icons, std::vector<TImportedMark>& marks)
+      : log_(log), icons_(icons), marks_(marks) {}
+
+  void Read(const pugi::xml_node& root) {
+    for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
+      const std::string_view kind = LocalName(node);
+      if (kind == "wpt") {
+        readWaypoint(node);
+      } else if (kind == "rte") {
+        readRoute(node);
+      } else if (kind == "trk") {
+        readTrack(node);
+      }
+    }
+  }
+
+ private:
+  // Name and description of a waypoint, route or track.
+  TImportedMark describe(const pugi::xml_node& node) {
+    TImportedMark mark;
+    mark.Name = log_.LineText(ChildText(node, "name"));
+    std::string descr = ChildText(node, "desc");
+    if (TrimBlanks(descr).empty()) descr = ChildText(node, "cmt");
+    mark.Descr = log_.Descr(descr);
+    return mark;
+  }
+
+  // The point of a wpt, rtept or trkpt; the problem when it has none.
+  static std::string point(const pugi::xml_node& node, std::vector<TImportPoint>& points) {
+    const std::string_view latText = TrimBlanks(node.attribute("lat").value());
+    const std::string_view lonText = TrimBlanks(node.attribute("lon").value());
+    TImportPoint p;
+    if (!ParseDegrees(lonText, p.Lon) || !ParseDegrees(latText, p.Lat)) {
+      return "the point lat=\"" + std::string(latText) + "\" lon=\"" + std::string(lonText) +
+             "\" is not a pair of numbers";
+    }
+    if (std::string problem = PointProblem(p.Lon, p.Lat); !problem.empty()) return problem;
+    points.push_back(p);
+    return {};
+  }
+
+  // The points of the children of one kind; the first problem, if any.
+  static std::string points(const pugi::xml_node& node, std::string_view kind,
+                            std::vector<TImportPoint>& out) {
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+      if (LocalName(child) != kind) continue;
+      if (std::string problem = point(child, out); !problem.empty()) return problem;
+    }
+    return out.empty() ? "no points" : std::string();
+  }
+
+  void add(TImportedMark mark, const std::string& label, const std::string& problem) {
+    if (!problem.empty()) {
+      log_.Warn(label, problem + "; skipped");
+      return;
+    }
+    marks_.push_back(std::move(mark));
+  }
+
+  void readWaypoint(const pugi::xml_node& node) {
+    TImportedMark mark = describe(node);
+    const std::string label = log_.ObjectLabel("waypoint", mark.Name, ++waypoints_);
+    const std::string sym = log_.LineText(ChildText(node, "sym"));
+    const std::string icon = sym + ".png";
+    if (!sym.empty() && icon.size() <= kIconNameWidth && icons_.Contains(icon)) mark.PicName = icon;
+    const std::string problem = point(node, mark.Points);
+    add(std::move(mark), label, problem);
+  }
+
+  void readRoute(const pugi::xml_node& node) {
+    TImportedMark mark = describe(node);
+    const std::string label = log_.ObjectLabel("route", mark.Name, ++routes_);
+    const std::string problem = points(node, "rtept", mark.Points);
+    add(std::move(mark), label, problem);
+  }
+
+  void readTrack(const pugi::xml_node& node) {
+    const TImportedMark track = describe(node);
+    const std::string label = log_.ObjectLabel("track", track.Name, ++tracks_);
+    std::size_t segments = 0;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+      segments += LocalName(child) == "trkseg";
+    }
+    if (segments == 0) log_.Warn(label, "no track segment; skipped");
+    std::size_t n = 0;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+      if (LocalName(child) != "trkseg") continue;
+      ++n;
+      TImportedMark mark = track;
+      std::string segmentLabel = label;
+      if (segments > 1) {
+        const std::string suffix = "(" + std::to_string(n) + ")";
+        mark.Name = track.Name.empty() ? suffix : track.Name + " " + suffix;
+        segmentLabel += " segment " + std::to_string(n);
+      }
+      const std::string problem = points(child, "trkpt", mark.Points);
+      add(std::move(mark), segmentLabel, problem);
+    }
+  }
+
+  ImportLog& log_;
+  const IconFolderNames& icons_;
+  std::vector<TImportedMark>& marks_;
+  std::size_t waypoints_ = 0, routes_ = 0, tracks_ = 0;
+};
+
+}  // namespace
+
+TImportResult ReadGpx(std::string bytes, const std::string& source, const IconFolderNames& icons) {
+  ImportLog log(source);
+  pugi::xml_document doc;
+  LoadXmlDocument(doc, bytes, log);
+  const pugi::xml_node root = doc.document_element();
+  if (LocalName(root) != "gpx") throw Error(source + ": not a GPX document");
+  TImportResult result;
+  GpxReader(log, icons, result.Marks).Read(root);
+  result.Warnings = log.TakeWarnings();
+  return result;
+}
+
+}  // namespace waybook

@@ -1,0 +1,47 @@
+#include "import/icon_names.h"
+
+#include <algorithm>
+
+#include "database/name_collation.h"
+#include "database/project_icons.h"
+
+namespace waybook {
+
+bool IsPlainIconFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::string NumberedIconName(std::string_view name, std::size_t n) {
+  const std::size_t dot = name.rfind('.');
+  std::string_view stem = dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+  const std::string_view extension = name.substr(stem.size());
+  const std::string tail = "_" + std::to_string(n) + std::string(extension);
+  if (stem.size() + tail.size() > kIconNameWidth) {
+    stem = stem.substr(0, kIconNameWidth > tail.size() ? kIconNameWidth - tail.size() : 1);
+  }
+  return std::string(stem) + tail;
+}
+
+namespace {
+
+bool lessIgnoringCase(const std::string& a, std::string_view b) {
+  return CompareNamesIgnoringCase(a, b) < 0;
+}
+
+}  // namespace
+
+IconFolderNames::IconFolderNames(const std::filesystem::path& folder) {
+  for (const std::filesystem::path& file : ListIconFiles(folder)) {
+    names_.push_back(IconNameOf(file));
+  }
+  std::sort(names_.begin(), names_.end(),
+            [](const std::string& a, const std::string& b) { return lessIgnoringCase(a, b); });
+}
+
+bool IconFolderNames::Contains(std::string_view name) const {
+  const auto it = std::lower_bound(names_.begin(), names_.end(), name, lessIgnoringCase);
+  return it != names_.end() && CompareNamesIgnoringCase(*it, name) == 0;
+}
+
+}  // namespace waybook

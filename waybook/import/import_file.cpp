@@ -1,0 +1,27 @@
+#include "import/import_file.h"
+
+#include "database/error.h"
+#include "database/file_io.h"
+#include "database/value_text.h"
+#include "import/gpx_reader.h"
+#include "import/kml_reader.h"
+#include "import/kmz_reader.h"
+#include "import/wpt_reader.h"
+
+namespace waybook {
+
+TImportResult ReadImportFile(const std::filesystem::path& file, const IconFolderNames& icons) {
+  const std::string extension = file.extension().string();
+  const std::string source = file.filename().string();
+  auto is = [&](const char* wanted) { return EqualsIgnoringAsciiCase(extension, wanted); };
+  if (!is(".kml") && !is(".kmz") && !is(".gpx") && !is(".wpt")) {
+    throw Error(source + ": files of this kind cannot be imported (.kml, .kmz, .gpx or .wpt)");
+  }
+  std::string bytes = ReadFileBytes(file);
+  if (is(".kml")) return ReadKml(std::move(bytes), source);
+  if (is(".kmz")) return ReadKmz(bytes, source);
+  if (is(".gpx")) return ReadGpx(std::move(bytes), source, icons);
+  return ReadWpt(bytes, source);
+}
+
+}  // namespace waybook

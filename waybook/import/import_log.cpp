@@ -1,0 +1,138 @@
+#include "import/import_log.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+#include "database/cp1251.h"
+
+namespace waybook {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+void ImportLog::Warn(std::string_view problem) {
+  warnings_.push_back(source_ + ": " + std::string(problem));
+}
+
+void ImportLog::Warn(std::string_view object, std::string_view problem) {
+  warnings_.push_back(source_ + ": " + std::string(object) + ": " + std::string(problem));
+}
+
+std::string ImportLog::fromUtf8(std::string_view text) {
+  // A "?" of the source stays; every other "?" of the result stands for a
+  // character that the code page lacks.
+  const auto before = std::count(text.begin(), text.end(), '?');
+  std::string out = Utf8ToCp1251(text);
+  replaced_ += static_cast<std::size_t>(std::count(out.begin(), out.end(), '?') - before);
+  return out;
+}
+
+std::string ImportLog::convert(std::string_view text) {
+  if (form_ == TextForm::Utf8) return fromUtf8(text);
+  if (form_ == TextForm::Cp1251) return std::string(text);
+  // Read as Latin-1, every code point below 256 is the byte it came from;
+  // larger ones come from character references and are converted.
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if ((b == 0xC2 || b == 0xC3) && i + 1 < text.size()) {
+      out +=
+          static_cast<char>(((b & 0x03) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
+      i += 2;
+    } else if (b >= 0xC4) {
+      const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+      out += fromUtf8(text.substr(i, length));
+      i += length;
+    } else {
+      out += static_cast<char>(b);
+      ++i;
+    }
+  }
+  return out;
+}
+
+bool ImportLog::keeps(unsigned char byte) const {
+  if (byte >= 0x20 || byte == '\t') return true;
+  // An 8-bit file holds the tables' bytes as they were written out; XML text
+  // gets no control characters into a table, where they would make the
+  // table's own XML file ill-formed.
+  return form_ == TextForm::Cp1251 && byte != 0;
+}
+
+std::string ImportLog::LineText(std::string_view text) {
+  const std::string converted = convert(text);
+  std::string out;
+  out.reserve(converted.size());
+  for (std::size_t i = 0; i < converted.size(); ++i) {
+    const auto b = static_cast<unsigned char>(converted[i]);
+    if (b == '\r' || b == '\n') {
+      if (b == '\r' && i + 1 < converted.size() && converted[i + 1] == '\n') ++i;
+      out += ' ';
+    } else if (keeps(b)) {
+      out += converted[i];
+    }
+  }
+  return out;
+}
+
+std::string ImportLog::Descr(std::string_view text) {
+  const std::string converted = convert(text);
+  std::string out;
+  out.reserve(converted.size() + converted.size() / 32);
+  for (std::size_t i = 0; i < converted.size(); ++i) {
+    const auto b = static_cast<unsigned char>(converted[i]);
+    if (b == '\r' || b == '\n') {
+      if (b == '\r' && i + 1 < converted.size() && converted[i + 1] == '\n') ++i;
+      out += "\r\n";
+    } else if (keeps(b)) {
+      out += converted[i];
+    }
+  }
+  return out;
+}
+
+std::string ImportLog::ObjectLabel(std::string_view kind, std::string_view cp1251Name,
+                                   std::size_t ordinal) const {
+  if (cp1251Name.empty()) return std::string(kind) + " " + std::to_string(ordinal);
+  return std::string(kind) + " \"" + Cp1251ToUtf8(cp1251Name) + "\"";
+}
+
+std::vector<std::string> ImportLog::TakeWarnings() {
+  if (replaced_ > 0) {
+    Warn(std::to_string(replaced_) + (replaced_ == 1 ? " character has" : " characters have") +
+         " no Windows-1251 form and became \"?\"");
+    replaced_ = 0;
+  }
+  return std::move(warnings_);
+}
+
+bool ParseDegrees(std::string_view text, double& value) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) ||
+                        text.front() == '-' || text.front() == '.')) {
+    return false;  // from_chars would take "inf" and "nan"
+  }
+  const auto result =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size() &&
+         std::isfinite(value);
+}
+
+std::string PointProblem(double lon, double lat) {
+  if (!(lon >= -180 && lon <= 180)) return "longitude outside -180..180";
+  if (!(lat >= -90 && lat <= 90)) return "latitude outside -90..90";
+  return {};
+}
+
+}  // namespace waybook

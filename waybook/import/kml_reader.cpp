@@ -1,0 +1,232 @@
+#include "import/kml_reader.h"
+
+#include <unordered_map>
+
+#include "database/error.h"
+#include "import/icon_names.h"
+#include "import/xml_input.h"
+
+namespace waybook {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Parses "lon,lat[,alt]" tuples separated by white space. Returns the
+// problem, or an empty text when every tuple is a valid point.
+std::string parseCoordinates(std::string_view text, std::vector<TImportPoint>& points) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    while (pos < text.size() && isBlank(text[pos])) ++pos;
+    if (pos == text.size()) break;
+    std::size_t end = pos;
+    while (end < text.size() && !isBlank(text[end])) ++end;
+    const std::string_view tuple = text.substr(pos, end - pos);
+    pos = end;
+    const std::size_t comma = tuple.find(',');
+    if (comma == std::string_view::npos)
+      return "coordinate \"" + std::string(tuple) + "\" has no latitude";
+    const std::string_view lonText = tuple.substr(0, comma);
+    std::string_view latText = tuple.substr(comma + 1);
+    latText = latText.substr(0, latText.find(','));
+    TImportPoint p;
+    if (!ParseDegrees(lonText, p.Lon) || !ParseDegrees(latText, p.Lat)) {
+      return "coordinate \"" + std::string(tuple) + "\" is not a number";
+    }
+    if (std::string problem = PointProblem(p.Lon, p.Lat); !problem.empty()) {
+      return "coordinate \"" + std::string(tuple) + "\": " + problem;
+    }
+    points.push_back(p);
+  }
+  return points.empty() ? "empty geometry" : std::string();
+}
+
+void closeRing(std::vector<TImportPoint>& points) {
+  const TImportPoint first = points.front(), last = points.back();
+  if (first.Lon != last.Lon || first.Lat != last.Lat) points.push_back(first);
+}
+
+class KmlDocumentReader {
+ public:
+  KmlDocumentReader(ImportLog& log, const KmlIconNamer& iconName, std::vector<TImportedMark>& marks)
+      : log_(log), iconName_(iconName), marks_(marks) {}
+
+  void Read(const pugi::xml_node& root) {
+    collectStyles(root);
+    for (pugi::xml_node node = root; node;) {
+      const bool placemark = LocalName(node) == "Placemark";
+      if (placemark) readPlacemark(node);
+      node = NextElement(root, node, !placemark);
+    }
+  }
+
+ private:
+  void collectStyles(const pugi::xml_node& root) {
+    for (pugi::xml_node node = root; node; node = NextElement(root, node, true)) {
+      const std::string_view name = LocalName(node);
+      if (name != "Style" && name != "StyleMap") continue;
+      const char* id = node.attribute("id").value();
+      if (*id) styles_.emplace(id, node);
+    }
+  }
+
+  // The icon href of a Style, or of the normal style of a StyleMap.
+  std::string styleHref(const pugi::xml_node& style, int depth) const {
+    // StyleMaps may name each other; a chain this long is a loop.
+    if (depth > 8) return {};
+    if (LocalName(style) == "Style") {
+      const pugi::xml_node icon = ChildElement(ChildElement(style, "IconStyle"), "Icon");
+      return std::string(TrimBlanks(ChildText(icon, "href")));
+    }
+    for (pugi::xml_node pair = style.first_child(); pair; pair = pair.next_sibling()) {
+      if (LocalName(pair) != "Pair" || TrimBlanks(ChildText(pair, "key")) != "normal") continue;
+      if (const pugi::xml_node inner = ChildElement(pair, "Style"))
+        return styleHref(inner, depth + 1);
+      return urlHref(ChildText(pair, "styleUrl"), depth + 1);
+    }
+    return {};
+  }
+
+  // A styleUrl names a style of this document as "#id"; others are not followed.
+  std::string urlHref(std::string_view url, int depth) const {
+    url = TrimBlanks(url);
+    if (url.starts_with('#')) url.remove_prefix(1);
+    if (url.empty() || url.find('#') != std::string_view::npos) return {};
+    const auto it = styles_.find(std::string(url));
+    return it == styles_.end() ? std::string() : styleHref(it->second, depth);
+  }
+
+  std::string placemarkIcon(const pugi::xml_node& placemark) {
+    std::string href;
+    for (const char* kind : {"Style", "StyleMap"}) {
+      if (const pugi::xml_node own = ChildElement(placemark, kind); own && href.empty()) {
+        href = styleHref(own, 0);
+      }
+    }
+    if (href.empty()) href = urlHref(ChildText(placemark, "styleUrl"), 0);
+    if (href.empty()) return {};
+    // Many placemarks share a style: each href is named, and warned about, once.
+    auto [it, added] = iconByHref_.try_emplace(href);
+    if (added) it->second = iconName_(href);
+    return it->second;
+  }
+
+  void readPlacemark(const pugi::xml_node& placemark) {
+    ++ordinal_;
+    TImportedMark mark;
+    mark.Name = log_.LineText(ChildText(placemark, "name"));
+    mark.Descr = log_.Descr(ChildText(placemark, "description"));
+    const std::string label = log_.ObjectLabel("placemark", mark.Name, ordinal_);
+
+    std::vector<std::vector<TImportPoint>> parts;
+    std::vector<std::string> problems;
+    for (pugi::xml_node node = NextElement(placemark, placemark, true); node;) {
+      const std::string_view kind = LocalName(node);
+      const bool multi = kind == "MultiGeometry";
+      if (kind == "Point" || kind == "LineString" || kind == "LinearRing" || kind == "Polygon") {
+        parts.emplace_back();
+        problems.push_back(readGeometry(node, kind, parts.back(), label));
+      } else if (kind == "Model" || kind == "Track" || kind == "MultiTrack") {
+        log_.Warn(label, "the geometry " + std::string(node.name()) + " is not supported; skipped");
+      }
+      node = NextElement(placemark, node, multi);
+    }
+    if (parts.empty()) {
+      log_.Warn(label, "no geometry; skipped");
+      return;
+    }
+    const std::string icon = placemarkIcon(placemark);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const std::string suffix = parts.size() > 1 ? "(" + std::to_string(i + 1) + ")" : "";
+      if (!problems[i].empty()) {
+        log_.Warn(suffix.empty() ? label : label + " part " + std::to_string(i + 1),
+                  problems[i] + "; skipped");
+        continue;
+      }
+      TImportedMark part;
+      part.Name = suffix.empty()      ? mark.Name
+                  : mark.Name.empty() ? suffix
+                                      : mark.Name + " " + suffix;
+      part.Descr = mark.Descr;
+      part.PicName = icon;
+      part.Points = std::move(parts[i]);
+      marks_.push_back(std::move(part));
+    }
+  }
+
+  std::string readGeometry(const pugi::xml_node& node, std::string_view kind,
+                           std::vector<TImportPoint>& points, const std::string& label) {
+    pugi::xml_node ring = node;
+    if (kind == "Polygon") {
+      ring = ChildElement(ChildElement(node, "outerBoundaryIs"), "LinearRing");
+      if (ChildElement(node, "innerBoundaryIs")) {
+        log_.Warn(label, "inner boundaries of a polygon are dropped");
+      }
+    }
+    std::string problem = parseCoordinates(ChildText(ring, "coordinates"), points);
+    if (!problem.empty()) return problem;
+    if (kind == "Point") points.resize(1);
+    if (kind == "Polygon" || kind == "LinearRing") closeRing(points);
+    return {};
+  }
+
+  ImportLog& log_;
+  const KmlIconNamer& iconName_;
+  std::vector<TImportedMark>& marks_;
+  std::unordered_map<std::string, pugi::xml_node> styles_;
+  std::unordered_map<std::string, std::string> iconByHref_;
+  std::size_t ordinal_ = 0;
+};
+
+}  // namespace
+
+void ReadKmlDocument(std::string& bytes, ImportLog& log, const KmlIconNamer& iconName,
+                     std::vector<TImportedMark>& marks) {
+  pugi::xml_document doc;
+  LoadXmlDocument(doc, bytes, log);
+  const pugi::xml_node root = doc.document_element();
+  if (LocalName(root) != "kml") throw Error(log.Source() + ": not a KML document");
+  KmlDocumentReader(log, iconName, marks).Read(root);
+}
+
+TImportResult ReadKml(std::string bytes, const std::string& source) {
+  ImportLog log(source);
+  TImportResult result;
+  ReadKmlDocument(
+      bytes, log, [&](std::string_view href) { return HrefIconName(href, log); }, result.Marks);
+  result.Warnings = log.TakeWarnings();
+  return result;
+}
+
+std::string HrefIconName(std::string_view href, ImportLog& log) {
+  href = href.substr(0, href.find_first_of("?#"));
+  const std::size_t slash = href.find_last_of("/\\");
+  if (slash != std::string_view::npos) href.remove_prefix(slash + 1);
+  std::string decoded;
+  for (std::size_t i = 0; i < href.size(); ++i) {
+    const int high = i + 2 < href.size() && href[i] == '%' ? hexDigit(href[i + 1]) : -1;
+    const int low = high >= 0 ? hexDigit(href[i + 2]) : -1;
+    if (low >= 0) {
+      decoded += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else {
+      decoded += href[i];
+    }
+  }
+  const std::string name = log.LineText(decoded);
+  if (!IsPlainIconFileName(name)) return {};
+  if (name.size() > kIconNameWidth) {
+    log.Warn("the icon name \"" + std::string(decoded) + "\" is longer than " +
+             std::to_string(kIconNameWidth) + " characters; marks get no icon for it");
+    return {};
+  }
+  return name;
+}
+
+}  // namespace waybook

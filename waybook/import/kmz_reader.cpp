@@ -1,0 +1,254 @@
+#include "import/kmz_reader.h"
+
+#include <zip.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "database/error.h"
+#include "database/value_text.h"
+#include "import/icon_names.h"
+#include "import/kml_reader.h"
+
+namespace waybook {
+namespace {
+
+struct ZipDiscard {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct ZipSourceFree {
+  void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
+struct ZipFileClose {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+// Splits a path at "/" and "\".
+std::vector<std::string_view> pathParts(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t pos = 0;
+  while (pos <= path.size()) {
+    const std::size_t end = std::min(path.find_first_of("/\\", pos), path.size());
+    parts.push_back(path.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return parts;
+}
+
+bool endsWithKml(std::string_view name) {
+  return name.size() > 4 && EqualsIgnoringAsciiCase(name.substr(name.size() - 4), ".kml");
+}
+
+std::string percentDecoded(std::string_view text) {
+  auto hex = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+      out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+class KmzArchive {
+ public:
+  KmzArchive(std::string_view bytes, std::string source, std::uint64_t budget)
+      : source_(std::move(source)), limit_(budget), budget_(budget) {
+    zip_error_t error;
+    zip_error_init(&error);
+    std::unique_ptr<zip_source_t, ZipSourceFree> buffer(
+        zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error));
+    if (buffer) archive_.reset(zip_open_from_source(buffer.get(), ZIP_RDONLY, &error));
+    if (!archive_) {
+      const std::string reason = zip_error_strerror(&error);
+      zip_error_fini(&error);
+      throw Error(source_ + ": not a KMZ archive (" + reason + ")");
+    }
+    buffer.release();  // the archive owns it now
+    zip_error_fini(&error);
+  }
+
+  zip_int64_t Count() const { return zip_get_num_entries(archive_.get(), 0); }
+
+  std::string Name(zip_int64_t index) const {
+    const char* name = zip_get_name(archive_.get(), static_cast<zip_uint64_t>(index), 0);
+    return name ? name : "";
+  }
+
+  std::optional<zip_int64_t> Locate(const std::string& name) const {
+    zip_int64_t index = zip_name_locate(archive_.get(), name.c_str(), 0);
+    if (index < 0) index = zip_name_locate(archive_.get(), name.c_str(), ZIP_FL_NOCASE);
+    if (index < 0) return std::nullopt;
+    return index;
+  }
+
+  // The entry's bytes; throws once everything read exceeds the budget.
+  std::string Read(zip_int64_t index) {
+    const std::string name = Name(index);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    const auto entry = static_cast<zip_uint64_t>(index);
+    if (zip_stat_index(archive_.get(), entry, 0, &st) != 0) fail(name);
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > budget_) overLimit(name);
+    std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen_index(archive_.get(), entry, 0));
+    if (!file) fail(name);
+    std::string bytes;
+    if (st.valid & ZIP_STAT_SIZE) bytes.reserve(static_cast<std::size_t>(st.size));
+    char chunk[65536];
+    for (;;) {
+      const zip_int64_t n = zip_fread(file.get(), chunk, sizeof chunk);
+      if (n < 0) fail(name, zip_file_strerror(file.get()));
+      if (n == 0) break;
+      if (static_cast<zip_uint64_t>(n) > budget_) overLimit(name);
+      budget_ -= static_cast<zip_uint64_t>(n);
+      bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    return bytes;
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& name, const char* reason = nullptr) const {
+    throw Error(source_ + ": the entry \"" + name + "\" cannot be read (" +
+                (reason ? reason : zip_strerror(archive_.get())) + ")");
+  }
+  [[noreturn]] void overLimit(const std::string& name) const {
+    throw Error(source_ + ": the entry \"" + name + "\" would take the archive over the limit of " +
+                sizeText(limit_) + " uncompressed; nothing is imported");
+  }
+
+  static std::string sizeText(std::uint64_t bytes) {
+    if (bytes % (1u << 30) == 0) return std::to_string(bytes >> 30) + " GB";
+    if (bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+    return std::to_string(bytes) + " bytes";
+  }
+
+  std::string source_;
+  std::uint64_t limit_;
+  std::uint64_t budget_;  // what may still be read
+  std::unique_ptr<zip_t, ZipDiscard> archive_;
+};
+
+// Names the icons of the document: an href that leads to an entry of the
+// archive brings that entry along as an icon file.
+class KmzIcons {
+ public:
+  KmzIcons(KmzArchive& archive, std::string documentFolder, ImportLog& log,
+           std::vector<TImportIcon>& icons)
+      : archive_(archive), folder_(std::move(documentFolder)), log_(log), icons_(icons) {}
+
+  std::string operator()(std::string_view href) {
+    const std::optional<std::string> entry = entryOf(href);
+    if (entry && entry->empty()) return {};  // refused
+    std::optional<zip_int64_t> index;
+    if (entry) index = archive_.Locate(*entry);
+    if (!index && entry) index = archive_.Locate(percentDecoded(*entry));
+    if (!index) return HrefIconName(href, log_);
+    return add(archive_.Name(*index), archive_.Read(*index));
+  }
+
+ private:
+  // The entry name an href leads to when it is a relative path; empty when
+  // that path leaves the archive.
+  std::optional<std::string> entryOf(std::string_view href) const {
+    href = href.substr(0, href.find_first_of("?#"));
+    if (href.empty() || href.find(':') != std::string_view::npos || href.front() == '/' ||
+        href.front() == '\\') {
+      return std::nullopt;
+    }
+    std::vector<std::string_view> parts = pathParts(folder_);
+    parts.pop_back();  // the document's own name
+    for (std::string_view part : pathParts(href)) {
+      if (part == "..") {
+        if (parts.empty()) {
+          log_.Warn("the icon \"" + std::string(href) + "\" lies outside the archive; not read");
+          return std::string();
+        }
+        parts.pop_back();
+      } else if (!part.empty() && part != ".") {
+        parts.push_back(part);
+      }
+    }
+    std::string name;
+    for (std::string_view part : parts) name += (name.empty() ? "" : "/") + std::string(part);
+    return name;
+  }
+
+  std::string add(const std::string& entry, std::string bytes) {
+    const auto known = byEntry_.find(entry);
+    if (known != byEntry_.end()) return known->second;
+    const std::string plain = log_.LineText(pathParts(entry).back());
+    if (!IsPlainIconFileName(plain)) return {};
+    std::string name = plain.size() <= kIconNameWidth ? plain : NumberedIconName(plain, 1);
+    for (std::size_t n = 2; taken(name); ++n) name = NumberedIconName(plain, n);
+    icons_.push_back({name, std::move(bytes)});
+    byEntry_.emplace(entry, name);
+    return name;
+  }
+
+  bool taken(const std::string& name) const {
+    for (const TImportIcon& icon : icons_) {
+      if (EqualsIgnoringAsciiCase(icon.Name, name)) return true;
+    }
+    return false;
+  }
+
+  KmzArchive& archive_;
+  std::string folder_;  // the document's entry name
+  ImportLog& log_;
+  std::vector<TImportIcon>& icons_;
+  std::map<std::string, std::string> byEntry_;
+};
+
+}  // namespace
+
+bool IsSafeEntryName(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+  if (name.size() >= 2 && name[1] == ':') return false;
+  for (std::string_view part : pathParts(name)) {
+    if (part == "..") return false;
+  }
+  return name.find('\0') == std::string_view::npos;
+}
+
+TImportResult ReadKmz(std::string_view bytes, const std::string& source,
+                      std::uint64_t maxUncompressed) {
+  KmzArchive archive(bytes, source, maxUncompressed);
+  ImportLog log(source);
+  std::optional<zip_int64_t> document;
+  std::optional<zip_int64_t> nested;
+  for (zip_int64_t i = 0; i < archive.Count(); ++i) {
+    const std::string name = archive.Name(i);
+    if (!IsSafeEntryName(name)) {
+      log.Warn("the entry \"" + name + "\" has an unsafe name; not read");
+      continue;
+    }
+    if (!endsWithKml(name)) continue;
+    if (name.find_first_of("/\\") == std::string::npos) {
+      if (!document) document = i;
+    } else if (!nested) {
+      nested = i;
+    }
+  }
+  if (!document) document = nested;
+  if (!document) throw Error(source + ": the archive holds no KML document");
+
+  TImportResult result;
+  const std::string documentName = archive.Name(*document);
+  std::string text = archive.Read(*document);
+  KmzIcons icons(archive, documentName, log, result.Icons);
+  ReadKmlDocument(text, log, std::ref(icons), result.Marks);
+  result.Warnings = log.TakeWarnings();
+  return result;
+}
+
+}  // namespace waybook

@@ -1,0 +1,113 @@
+#include "import/marks_import.h"
+
+#include "database/error.h"
+#include "import/icon_files.h"
+#include "import/icon_names.h"
+#include "import/import_file.h"
+#include "import/stored_points.h"
+
+namespace waybook {
+namespace {
+
+// The marks table's fields, looked up and checked once.
+struct MarkFields {
+  explicit MarkFields(const DataTable& marks)
+      : name(field(marks, "name", FieldKind::Text)),
+        descr(field(marks, "descr", FieldKind::Text)),
+        lonlatarr(field(marks, "lonlatarr", FieldKind::Bytes)),
+        lonL(field(marks, "lonL", FieldKind::Float)),
+        latT(field(marks, "latT", FieldKind::Float)),
+        lonR(field(marks, "LonR", FieldKind::Float)),
+        latB(field(marks, "LatB", FieldKind::Float)),
+        visible(field(marks, "visible", FieldKind::Boolean)),
+        picname(field(marks, "picname", FieldKind::Text)),
+        categoryid(field(marks, "categoryid", FieldKind::Integer)) {}
+
+  static std::size_t field(const DataTable& marks, const char* name, FieldKind kind) {
+    const std::size_t f = marks.Field(name);
+    if (marks.FieldAt(f).kind != kind) {
+      throw Error(marks.Name() + ": the field '" + name + "' cannot hold imported values");
+    }
+    return f;
+  }
+
+  std::size_t name, descr, lonlatarr, lonL, latT, lonR, latB, visible, picname, categoryid;
+};
+
+void checkTable(DataTable& marks, std::int64_t categoryId, std::size_t count) {
+  if (!marks.Active()) throw Error(marks.Name() + ": " + kClosedDataset);
+  const MarkFields f(marks);
+  const auto [lo, hi] = IntegerRange(marks.FieldAt(f.categoryid).fieldType);
+  if (categoryId < lo || categoryId > hi) {
+    throw Error(marks.Name() + ": " + std::to_string(categoryId) + " is no category id");
+  }
+  if (marks.Packet().rows.size() + count >= 0xFFFFFFFEu)
+    throw Error(marks.Name() + ": too many marks");
+  const int iconWidth = marks.FieldAt(f.picname).width;
+  if (marks.FieldAt(f.picname).fieldType == "string" && iconWidth > 0 &&
+      std::size_t(iconWidth) < kIconNameWidth) {
+    throw Error(marks.Name() + ": the field 'picname' is too narrow for icon names");
+  }
+}
+
+}  // namespace
+
+std::size_t InsertImportedMarks(DataTable& marks, std::int64_t categoryId,
+                                std::vector<TImportResult>& results,
+                                const std::filesystem::path& iconFolder) {
+  std::size_t count = 0;
+  for (const TImportResult& result : results) count += result.Marks.size();
+  checkTable(marks, categoryId, count);
+  marks.CheckBrowseMode();
+  const MarkFields f(marks);
+  IconFilesWrite icons(iconFolder, results);
+
+  const DisplaySuspension quiet(marks);
+  std::string points;
+  for (const TImportResult& result : results) {
+    for (const TImportedMark& mark : result.Marks) {
+      marks.Insert();
+      marks.SetAsString(f.name, mark.Name);
+      if (!mark.Descr.empty()) marks.SetAsString(f.descr, mark.Descr);
+      points = EncodeStoredPoints(mark.Points);
+      marks.SetBytes(f.lonlatarr, points);
+      const TMarkBounds bounds = MarkBounds(mark.Points);
+      marks.SetFloat(f.lonL, bounds.West);
+      marks.SetFloat(f.latT, bounds.North);
+      marks.SetFloat(f.lonR, bounds.East);
+      marks.SetFloat(f.latB, bounds.South);
+      marks.SetBoolean(f.visible, true);
+      if (!mark.PicName.empty()) marks.SetAsString(f.picname, mark.PicName);
+      marks.SetInteger(f.categoryid, categoryId);
+      marks.Post();
+    }
+  }
+  icons.Keep();
+  return count;
+}
+
+TImportSummary ImportFiles(DataTable& marks, std::int64_t categoryId,
+                           const std::vector<std::filesystem::path>& files,
+                           const std::filesystem::path& iconFolder,
+                           const ImportProgress& progress) {
+  TImportSummary summary;
+  auto proceed = [&](std::size_t done) {
+    if (progress && !progress(done, files.size())) summary.Cancelled = true;
+    return !summary.Cancelled;
+  };
+  const IconFolderNames icons(iconFolder);
+  std::vector<TImportResult> results;
+  results.reserve(files.size());
+  for (const std::filesystem::path& file : files) {
+    if (!proceed(results.size())) return summary;
+    results.push_back(ReadImportFile(file, icons));
+  }
+  if (!proceed(results.size())) return summary;
+  summary.Imported = InsertImportedMarks(marks, categoryId, results, iconFolder);
+  for (TImportResult& result : results) {
+    for (std::string& warning : result.Warnings) summary.Warnings.push_back(std::move(warning));
+  }
+  return summary;
+}
+
+}  // namespace waybook

@@ -1,0 +1,53 @@
+#pragma once
+// Putting imported marks into a marks table, and the whole import of a set
+// of files: read them all, then add every mark as a new record of one
+// category, like marks added in the grid. All or nothing: an error or a
+// cancel leaves the table and the icon folder as they were.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "database/data_table.h"
+#include "import/imported_mark.h"
+
+namespace waybook {
+
+// Called with the work done so far and the whole; returning false cancels.
+using ImportProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
+struct TImportSummary {
+  bool Cancelled = false;             // the progress callback said stop: nothing was imported
+  std::size_t Imported = 0;           // marks added to the table
+  std::vector<std::string> Warnings;  // UTF-8, in file order
+};
+
+// Adds every mark of the results, in order, as a new record of `marks`:
+// "id" from the table's autoincrement, "name", "descr", "picname" (null when
+// empty), "lonlatarr" as stored 80-bit points, the bounds "lonL", "latT",
+// "LonR", "LatB", "visible" true and "categoryid" the given id; "scale1",
+// "scale2", "color1" and "color2" stay null, as for a record added in the grid.
+// First the icons of the results are written into `iconFolder` (see
+// IconFilesWrite, which may change the marks' "picname"). The table must be
+// open; an edit in progress is posted first. Every check that could fail
+// runs before the first record is added, so an Error leaves the table as it
+// was. The records are pending changes; nothing is saved. Returns the count.
+std::size_t InsertImportedMarks(DataTable& marks, std::int64_t categoryId,
+                                std::vector<TImportResult>& results,
+                                const std::filesystem::path& iconFolder);
+
+// Reads every file (ReadImportFile), then inserts all their marks with
+// InsertImportedMarks. `progress` is asked before each file and after each
+// file is read, with done = files read and total = the number of files; once
+// every file is read the marks go into the table without asking again (a
+// short step). On any error nothing is imported and the Error is thrown; its
+// message names the file.
+TImportSummary ImportFiles(DataTable& marks, std::int64_t categoryId,
+                           const std::vector<std::filesystem::path>& files,
+                           const std::filesystem::path& iconFolder,
+                           const ImportProgress& progress = {});
+
+}  // namespace waybook

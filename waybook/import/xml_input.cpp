@@ -1,0 +1,102 @@
+#include "import/xml_input.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "database/error.h"
+
+namespace waybook {
+namespace {
+
+std::string lowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The encoding named in the XML declaration, lower case; empty when none.
+std::string declaredEncoding(std::string_view bytes) {
+  if (!bytes.starts_with("<?xml")) return {};
+  const std::string_view decl = bytes.substr(0, bytes.find("?>"));
+  const std::size_t key = decl.find("encoding");
+  if (key == std::string_view::npos) return {};
+  std::size_t pos = decl.find_first_of("\"'", key);
+  if (pos == std::string_view::npos) return {};
+  const char quote = decl[pos++];
+  const std::size_t end = decl.find(quote, pos);
+  if (end == std::string_view::npos) return {};
+  return lowerAscii(decl.substr(pos, end - pos));
+}
+
+}  // namespace
+
+void LoadXmlDocument(pugi::xml_document& doc, std::string& bytes, ImportLog& log) {
+  const std::string encoding = declaredEncoding(bytes);
+  const bool cp1251 = encoding == "windows-1251" || encoding == "cp1251";
+  log.SetTextForm(cp1251 ? ImportLog::TextForm::Latin1OfCp1251 : ImportLog::TextForm::Utf8);
+  const unsigned options = pugi::parse_default | pugi::parse_doctype;
+  const pugi::xml_parse_result parsed = doc.load_buffer_inplace(
+      bytes.data(), bytes.size(), options, cp1251 ? pugi::encoding_latin1 : pugi::encoding_auto);
+  if (!parsed) {
+    throw Error(log.Source() + ": not a well-formed XML document (" + parsed.description() +
+                " at byte " + std::to_string(parsed.offset) + ")");
+  }
+  if (!doc.document_element()) throw Error(log.Source() + ": the XML document has no element");
+  for (const pugi::xml_node& node : doc.children()) {
+    if (node.type() == pugi::node_doctype) {
+      log.Warn("the document type declaration is ignored; its entities are not expanded");
+    }
+  }
+  if (!encoding.empty() && !cp1251 && encoding != "utf-8" && encoding != "utf8" &&
+      encoding.find("8859-1") == std::string::npos && encoding != "latin1" &&
+      encoding.find("utf-16") == std::string::npos && encoding != "us-ascii") {
+    log.Warn("the encoding \"" + encoding + "\" is not known; the text is read as UTF-8");
+  }
+}
+
+std::string_view LocalName(const pugi::xml_node& node) {
+  const std::string_view name = node.name();
+  const std::size_t colon = name.rfind(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+pugi::xml_node ChildElement(const pugi::xml_node& node, std::string_view localName) {
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_element && LocalName(child) == localName) return child;
+  }
+  return {};
+}
+
+std::string ElementText(const pugi::xml_node& node) {
+  std::string text;
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+      text += child.value();
+    }
+  }
+  return text;
+}
+
+std::string ChildText(const pugi::xml_node& node, std::string_view localName) {
+  const pugi::xml_node child = ChildElement(node, localName);
+  return child ? ElementText(child) : std::string();
+}
+
+pugi::xml_node NextElement(const pugi::xml_node& root, const pugi::xml_node& node, bool enter) {
+  pugi::xml_node current = node;
+  if (enter) {
+    for (pugi::xml_node child = current.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_element) return child;
+    }
+  }
+  while (current && current != root) {
+    for (pugi::xml_node sibling = current.next_sibling(); sibling;
+         sibling = sibling.next_sibling()) {
+      if (sibling.type() == pugi::node_element) return sibling;
+    }
+    current = current.parent();
+  }
+  return {};
+}
+
+}  // namespace waybook

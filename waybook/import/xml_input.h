@@ -1,0 +1,39 @@
+#pragma once
+// Reading the XML of KML and GPX files with pugixml, and the few steps the
+// readers take through it. Elements are matched by their local name, so
+// that any namespace prefix and any version's namespace are accepted.
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <string_view>
+
+#include "import/import_log.h"
+
+namespace waybook {
+
+// Parses the document held in `bytes`, which it uses in place and which must
+// outlive `doc`. UTF-8, UTF-16 and UTF-32 (by byte-order mark) and Latin-1
+// are read as declared; a document declaring Windows-1251 is marked on the log
+// so that its text is taken byte for byte. A document type declaration is
+// skipped, its entities never expanded, with a warning. Throws Error naming
+// the file when the text is not well-formed XML.
+void LoadXmlDocument(pugi::xml_document& doc, std::string& bytes, ImportLog& log);
+
+// The element's name without its namespace prefix.
+std::string_view LocalName(const pugi::xml_node& node);
+
+// The first child element with that local name, or an empty node.
+pugi::xml_node ChildElement(const pugi::xml_node& node, std::string_view localName);
+
+// The text and CDATA children of an element, joined (UTF-8 as parsed).
+std::string ElementText(const pugi::xml_node& node);
+
+// The text of the first child element of that name; empty when there is none.
+std::string ChildText(const pugi::xml_node& node, std::string_view localName);
+
+// The next element in document order after `node`, not entering `node`
+// itself when `enter` is false; stops at the end of `root`'s subtree.
+pugi::xml_node NextElement(const pugi::xml_node& root, const pugi::xml_node& node, bool enter);
+
+}  // namespace waybook

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "glyph_error.h"
 
@@ -33,6 +34,18 @@ bool WriteAll(int fd, std::string_view bytes) {
   }
   return true;
 }
+
+// Closes a file descriptor on every way out of a scope.
+class TCloseOnExit {
+ public:
+  explicit TCloseOnExit(int fd) : FFd(fd) {}
+  ~TCloseOnExit() { ::close(FFd); }
+  TCloseOnExit(const TCloseOnExit&) = delete;
+  TCloseOnExit& operator=(const TCloseOnExit&) = delete;
+
+ private:
+  int FFd;
+};
 
 }  // namespace
 
@@ -65,25 +78,41 @@ bool AsciiEqualNoCase(std::string_view a, std::string_view b) {
 }
 
 std::optional<std::string> ReadFileIfExists(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, so that a FIFO cannot block; only regular files
+  // (after links) are read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
     throw TGlyphError("Cannot open file \"" + path + "\". " + SystemMessage(errno));
   }
+  const TCloseOnExit closer(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    throw TGlyphError("Cannot read file \"" + path + "\". " + SystemMessage(errno));
+  }
+  if (S_ISDIR(st.st_mode)) {
+    throw TGlyphError("Cannot read file \"" + path + "\". " + SystemMessage(EISDIR));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    throw TGlyphError("Cannot read file \"" + path + "\". It is not a regular file");
+  }
   std::string bytes;
+  try {
+    bytes.reserve(static_cast<size_t>(st.st_size));
+  } catch (const std::bad_alloc&) {
+    throw TGlyphError("Not enough memory to read \"" + path + "\" (" + std::to_string(st.st_size) +
+                      " bytes)");
+  }
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      throw TGlyphError("Cannot read file \"" + path + "\". " + SystemMessage(error));
+      throw TGlyphError("Cannot read file \"" + path + "\". " + SystemMessage(errno));
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<size_t>(n));
   }
-  ::close(fd);
   return bytes;
 }
 

@@ -16,7 +16,8 @@ std::string AsciiUpper(std::string_view text);
 bool AsciiEqualNoCase(std::string_view a, std::string_view b);
 
 // The bytes of a file, or nullopt when no file (or folder entry) has that name.
-// Throws TGlyphError when the entry exists but cannot be read.
+// Throws TGlyphError when the entry exists but cannot be read, and when it is
+// not a regular file after following links (a FIFO, a device: never waited on).
 std::optional<std::string> ReadFileIfExists(const std::string& path);
 
 // Replaces the file `path` with `bytes`: writes a temporary file in the same

@@ -22,6 +22,16 @@ int HexDigit(char c) {
 }  // namespace
 
 TIniFile TIniFile::Parse(std::string_view text) {
+  // NUL bytes are dropped: they would end a value early in every text made
+  // from it.
+  std::string withoutNul;
+  if (text.find('\0') != std::string_view::npos) {
+    withoutNul.reserve(text.size());
+    for (const char c : text) {
+      if (c != '\0') withoutNul.push_back(c);
+    }
+    text = withoutNul;
+  }
   TIniFile ini;
   TSection* current = nullptr;
   while (!text.empty()) {

@@ -7,6 +7,7 @@
 // - section names and keys compared without regard to ASCII case;
 // - a value is the text after the first "=", without surrounding blanks and
 //   tabs; a missing key reads as empty text; the first of repeated keys counts;
+// - NUL bytes are dropped wherever they stand;
 // - lines end with CR LF, LF or a lone CR; lines starting with ";" and lines
 //   without "=" are passed over, and so is everything before the first
 //   section header.

@@ -3,8 +3,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <QByteArray>
-#include <QImage>
 #include <algorithm>
 #include <memory>
 
@@ -85,9 +83,11 @@ std::string AreaPatternRows() {
   return rows;
 }
 
-bool IsRegularFile(const std::string& path) {
+// An entry that can stand for a bitmap: anything that exists but a folder. A
+// FIFO or a device is found, and then refused when it is read.
+bool IsBitmapCandidate(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 // The colour list of an icon: the exact transparent colour and every pixel's
@@ -129,28 +129,9 @@ std::string BaseName(std::string_view sectionName) {
 TPixels LoadBitmapPixels(const std::string& path) {
   const std::optional<std::string> bytes = ReadFileIfExists(path);
   if (!bytes) throw TGlyphError("Cannot open file \"" + path + "\". No such file or directory");
-  QImage image;
-  if (!image.loadFromData(
-          QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size())), "BMP") ||
-      image.isNull()) {
-    throw TGlyphError("Bitmap image is not valid: \"" + path + "\"");
-  }
-  // RGB32 and ARGB32 hold the bytes as read; the BMP reader gives them for 32,
-  // 24 and 16 bits. Other formats (palette, 1 bit) convert without loss.
-  if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32) {
-    image = image.convertToFormat(QImage::Format_ARGB32);
-  }
-  TPixels pixels;
-  pixels.width = image.width();
-  pixels.height = image.height();
-  pixels.rgb.resize(static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height));
-  for (int y = 0; y < pixels.height; ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    std::uint32_t* out =
-        pixels.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(pixels.width);
-    for (int x = 0; x < pixels.width; ++x) out[x] = line[x] & 0xFFFFFFu;
-  }
-  return pixels;
+  std::optional<TPixels> pixels = DecodeBmp(*bytes);
+  if (!pixels) throw TGlyphError("Bitmap image is not valid: \"" + path + "\"");
+  return std::move(*pixels);
 }
 
 TBitmapFolder::TBitmapFolder(std::string folder) : FFolder(std::move(folder)) {
@@ -172,7 +153,7 @@ std::string TBitmapFolder::Find(std::string_view ansiFileName) const {
   std::string found;
   for (auto it = range.first; it != range.second; ++it) {
     const std::string path = FFolder + it->second;
-    if (!IsRegularFile(path)) continue;
+    if (!IsBitmapCandidate(path)) continue;
     if (FileNameToAnsi(it->second) == ansiFileName) return path;  // the exact name wins
     if (found.empty()) found = path;
   }
@@ -255,16 +236,20 @@ std::vector<std::string> BuildTypText(const std::string& exeDir, int sizeIndex, 
   const TBitmapFolder sizeFolder(exeDir + IconSizeDirs[static_cast<size_t>(sizeIndex)] + "/");
   const TIniFile ini = TIniFile::Load(IconIndexPath(exeDir));
 
+  // A section without a Type value has no code a device could draw, and
+  // "Type=0x" would stop a TYP compiler: it is left out of the draw order and
+  // gets no point entry.
   std::vector<std::string> typLines;
   drawOrderText.clear();
   for (const std::string& section : ini.SectionNames()) {
-    drawOrderText += DrawOrderLine(ini.ReadString(section, "Type"));
+    const std::string type = ini.ReadString(section, "Type");
+    if (!type.empty()) drawOrderText += DrawOrderLine(type);
   }
   typLines.push_back(TypHeader(drawOrderText));
   for (const std::string& section : ini.SectionNames()) {
-    if (!ini.SectionVisible(section)) continue;
-    typLines.push_back(MakePointEntry(sizeFolder, section, ini.ReadString(section, "Type"),
-                                      usePalette, colorList));
+    const std::string type = ini.ReadString(section, "Type");
+    if (type.empty() || !ini.SectionVisible(section)) continue;
+    typLines.push_back(MakePointEntry(sizeFolder, section, type, usePalette, colorList));
   }
   return typLines;
 }

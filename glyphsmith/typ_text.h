@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bmp_reader.h"
 #include "color_reduction.h"
 
 namespace glyphsmith {
@@ -35,16 +36,9 @@ std::string DrawOrderLine(std::string_view typeValue);
 // The section name without its extension (from its last "." on).
 std::string BaseName(std::string_view sectionName);
 
-// The pixels of a bitmap, rows from the top, as 0xRRGGBB (no alpha).
-struct TPixels {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> rgb;
-};
-
-// Reads a BMP file. A 32-bit BMP is read as blue, green, red, unused: the
-// fourth byte never makes a pixel transparent. Other depths are converted.
-// Throws TGlyphError when the file is not a readable bitmap.
+// Reads a BMP file (see bmp_reader.h). Throws TGlyphError "Bitmap image is
+// not valid" naming the file when its bytes are not a valid bitmap, and the
+// file errors of ReadFileIfExists.
 TPixels LoadBitmapPixels(const std::string& path);
 
 // The entries of a size folder, found by file name without regard to ASCII case
@@ -52,8 +46,9 @@ TPixels LoadBitmapPixels(const std::string& path);
 class TBitmapFolder {
  public:
   explicit TBitmapFolder(std::string folder);  // folder ends with "/"; may be missing
-  // The full path of the regular file named `ansiFileName` without regard to
-  // case, or empty text. Of names that differ only in case the exact one wins,
+  // The full path of the entry named `ansiFileName` without regard to case
+  // that is not a folder (a FIFO or a device is refused when read), or empty
+  // text. Of names that differ only in case the exact one wins,
   // otherwise the first in byte order.
   std::string Find(std::string_view ansiFileName) const;
 
@@ -71,7 +66,8 @@ std::string MakePointEntry(const TBitmapFolder& sizeFolder, std::string_view sec
                            std::string_view typeValue, bool usePalette, TColorList& colorList);
 
 // BuildTypText: the items of FTypLines (header first, then one item per visible
-// section, empty when it has no bitmap) from FExeDir + "../MarksIcons/Icons.ini"
+// section, empty when it has no bitmap; a section without a Type value is left
+// out of the draw order and of the point entries) from FExeDir + "../MarksIcons/Icons.ini"
 // and the size folder FExeDir + IconSizeDirs[sizeIndex] + "/".
 std::vector<std::string> BuildTypText(const std::string& exeDir, int sizeIndex, bool usePalette,
                                       TColorList& colorList, std::string& drawOrderText);

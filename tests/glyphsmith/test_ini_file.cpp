@@ -8,9 +8,11 @@
 namespace glyphsmith {
 namespace {
 
+using namespace std::string_literals;
+
 struct TReadCase {
   const char* what;
-  const char* text;
+  std::string text;
   std::vector<std::string> sections;
   // section, key, expected value
   std::vector<std::tuple<const char*, const char*, const char*>> values;
@@ -76,6 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 "[\xA8\xEB\xEA\xE0.png]\r\ntype=1150b\r\n",
                                 {"\xA8\xEB\xEA\xE0.png"},
                                 {{"\xA8\xEB\xEA\xE0.png", "Type", "1150b"}}},
+                      TReadCase{"NUL bytes are dropped, in names and in values",
+                                "[a\0b.png]\r\nType=10f\0"
+                                "16\r\nVisible=\0"
+                                "0\r\n"s,
+                                {"ab.png"},
+                                {{"ab.png", "Type", "10f16"}, {"ab.png", "Visible", "0"}}},
                       TReadCase{"empty text", "", {}, {}}));
 
 struct TVisibleCase {

@@ -252,6 +252,8 @@ std::string MakeFixture(const std::string& root) {
   }
   // A folder named like a bitmap is no bitmap.
   MakeDirs(b20 + "nobitmap.bmp");
+  // The bitmap of the hand-made section without a type code.
+  WriteBmp(b20 + "notype.bmp", 2, 2, Filled(2, 2, 0x00FF00));
 
   const std::string b16 = app + "16x16/";
   WriteBmp(b16 + "one.bmp", 16, 16, Filled(16, 16, 0x336699));
@@ -287,6 +289,9 @@ std::string EditedIconIndex(const std::string& reindexed) {
   };
   edit("hidden.png", "visible=0");
   edit("one.png", "visible=False");
+  // A hand-made section without a type code: no draw-order line, no point
+  // entry, although its bitmap exists.
+  text += "[notype.png]\r\ndescription=\r\nvisible=true\r\n\r\n";
   return text;
 }
 

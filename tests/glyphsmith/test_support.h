@@ -50,7 +50,8 @@ void WriteBmp(const std::string& path, int width, int height, const std::vector<
 // Returns FExeDir ("root/app/").
 std::string MakeFixture(const std::string& root);
 // Icons.ini of the fixture after reindexing, with two values edited by hand:
-// hidden.png gets "visible=0", one.png "visible=False".
+// hidden.png gets "visible=0", one.png "visible=False"; and a section
+// notype.png without a "Type" key added at the end.
 std::string EditedIconIndex(const std::string& reindexed);
 
 // Compares bytes with tests/glyphsmith/golden/<name>; with GLYPHSMITH_UPDATE_GOLDEN=1

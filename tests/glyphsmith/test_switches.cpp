@@ -2,10 +2,13 @@
 // folder so that FExeDir is that folder. The processes run without a display.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <filesystem>
 
+#include "bmp_samples.h"
 #include "file_io.h"
 #include "icon_index.h"
 #include "test_support.h"
@@ -144,6 +147,91 @@ TEST_F(Switches, FailedBuildKeepsTheEarlierOutput) {
   EXPECT_EQ(ReadFile(TypPath()), "earlier");
   const std::vector<std::string> names = glyphsmith::test::FolderNames(FExeDir);
   EXPECT_EQ(names, (std::vector<std::string>{"16x16", "20x20", "glyphsmith", "waybookTYP.TXT"}));
+}
+
+TEST_F(Switches, TheSameLayoutBuiltTwiceGivesTheSameBytes) {
+  IndexAndEdit();
+  for (const QStringList& args : {QStringList{"-20x20"}, QStringList{"-garmincolor", "-16x16"}}) {
+    std::string texts[2];
+    for (std::string& text : texts) {
+      std::filesystem::remove(TypPath());
+      const TRun run = Run(args);
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      text = ReadFile(TypPath());
+    }
+    EXPECT_EQ(texts[0], texts[1]) << args.join(' ').toStdString();
+  }
+}
+
+TEST_F(Switches, DamagedBitmapsStopTheBuildAndKeepTheEarlierOutput) {
+  IndexAndEdit();
+  const std::string bitmap = FExeDir + "20x20/magenta.bmp";
+  const std::string good = ReadFile(bitmap);
+  std::string offsetBeyondEnd = good;
+  offsetBeyondEnd[glyphsmith::test::kBmpDataOffsetAt + 2] = 0x01;  // 64 KiB further
+  std::string rleOverrun;
+  for (const auto& sample : glyphsmith::test::BmpSamples()) {
+    if (sample.name == "rle8.bmp") rleOverrun = sample.bytes;
+  }
+  rleOverrun[glyphsmith::test::BmpDataOffset(rleOverrun)] = 6;  // a run of 6 in a row of 5
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"the last byte cut off", good.substr(0, good.size() - 1)},
+      {"cut to half", good.substr(0, good.size() / 2)},
+      {"pixel data offset beyond the end", offsetBeyondEnd},
+      {"an RLE8 run that overruns its row", rleOverrun},
+  };
+  for (const auto& c : cases) {
+    glyphsmith::test::WriteFile(bitmap, c.bytes);
+    glyphsmith::test::WriteFile(TypPath(), "earlier");
+    const TRun run = Run({"-20x20"});
+    ASSERT_TRUE(run.finished) << c.what;
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    EXPECT_NE(run.err.find("Application Error: Bitmap image is not valid: \"" + bitmap + "\"\n"),
+              std::string::npos)
+        << c.what << ": " << run.err;
+    EXPECT_EQ(ReadFile(TypPath()), "earlier") << c.what;
+  }
+}
+
+TEST_F(Switches, EntriesThatAreNotRegularFilesAreRefusedWithoutWaiting) {
+  IndexAndEdit();
+  const std::string bitmap = FExeDir + "20x20/magenta.bmp";
+  const std::string zeroLink = FExeDir + "20x20/zero.bmp";
+  std::filesystem::create_symlink("/dev/zero", zeroLink);
+  const std::string bitmapBytes = ReadFile(bitmap);
+  const std::string iniBytes = ReadFile(IniPath());
+  const struct {
+    const char* what;
+    std::string path;  // replaced by a FIFO unless it is the link
+  } cases[] = {
+      {"a FIFO as a bitmap", bitmap},
+      {"a FIFO as the icon index", glyphsmith::IconIndexPath(FExeDir)},
+      {"a link to /dev/zero as a bitmap", zeroLink},
+  };
+  for (const auto& c : cases) {
+    if (c.path != zeroLink) {
+      std::filesystem::remove(c.path);
+      ASSERT_EQ(::mkfifo(c.path.c_str(), 0600), 0) << c.what;
+    } else {
+      glyphsmith::test::WriteFile(IniPath(), iniBytes + "[zero.png]\r\ntype=11599\r\n");
+    }
+    glyphsmith::test::WriteFile(TypPath(), "earlier");
+    const TRun run = Run({"-20x20"}, 20000);
+    ASSERT_TRUE(run.finished) << c.what << ": the run waited";
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    EXPECT_NE(run.err.find("Application Error: Cannot read file \"" + c.path +
+                           "\". It is not a regular file\n"),
+              std::string::npos)
+        << c.what << ": " << run.err;
+    EXPECT_EQ(ReadFile(TypPath()), "earlier") << c.what;
+    std::filesystem::remove(bitmap);
+    glyphsmith::test::WriteFile(bitmap, bitmapBytes);
+    std::filesystem::remove(IniPath());
+    glyphsmith::test::WriteFile(IniPath(), iniBytes);
+  }
 }
 
 // Without an acting switch the window opens and waits: the process is still

@@ -289,9 +289,11 @@ TEST(TypText, MissingTypeAndHiddenSection) {
   std::string drawOrder;
   const std::vector<std::string> items =
       BuildTypText(dir.Path() + "app/", 1, false, list, drawOrder);
-  EXPECT_EQ(drawOrder, "Type=0x,2\r\nType=0x11501,2\r\n");
-  ASSERT_EQ(items.size(), 2u);
-  EXPECT_TRUE(items[1].starts_with("[_point]\r\nType=0x\r\nString1=0x04,notype\r\n")) << items[1];
+  // The section without a type code has no code to draw: no draw-order line,
+  // no point entry (not even an empty one).
+  EXPECT_EQ(drawOrder, "Type=0x11501,2\r\n");
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0], TypHeader(drawOrder));
 }
 
 TEST(TypText, SixteenAndSeventeenColours) {

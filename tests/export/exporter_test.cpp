@@ -15,12 +15,18 @@ namespace {
 
 using test::Cp;
 
+// With two hand-made faults: a NUL byte inside the POLYLINE code (dropped
+// on reading) and a section of the Cyrillic mark's icon without a "Type" key
+// (the default type line).
+using namespace std::string_view_literals;
 constexpr std::string_view kIconIndex =
     "[POLYGON]\r\nVisible=True\r\nType=1101b\r\n\r\n"
-    "[POLYLINE]\r\nVisible=True\r\nType=10f16\r\n\r\n"
+    "[POLYLINE]\r\nVisible=True\r\nType=10f\0"
+    "16\r\n\r\n"
     "[POLYLINE1]\r\nVisible=True\r\nType=10f17\r\n\r\n"
     "[airport.png]\r\ndescription=\r\nvisible=true\r\ntype=11500\r\n\r\n"
-    "[park.png]\r\ndescription=\r\nvisible=true\r\ntype=11501\r\n\r\n";
+    "[park.png]\r\ndescription=\r\nvisible=true\r\ntype=11501\r\n\r\n"
+    "[\xEC\xF3\xE7\xE5\xE9.png]\r\ndescription=\r\nvisible=true\r\n\r\n"sv;
 
 // root/app: the tables (and the program's folder in batch runs);
 // root/MarksIcons/Icons.ini: the icon index of the project.

@@ -192,7 +192,8 @@ TEST_F(InteropTest, GdalReadsTheKmlAndTheKmz) {
 
 // A compact map (all objects near one another, so that the map fits one
 // tile): points with and without an icon code, a line, a polygon, a polygon
-// of two equal points, Cyrillic labels.
+// of two equal points, Cyrillic labels; the icon index holds a NUL byte and a
+// section without a type code.
 TEST(MkgmapInteropTest, MkgmapCompilesTheMap) {
   REQUIRE_TOOL("java");
   if (!std::filesystem::exists("/usr/share/mkgmap/mkgmap.jar")) {
@@ -232,15 +233,25 @@ TEST(MkgmapInteropTest, MkgmapCompilesTheMap) {
            .name = "Twin",
            .points = test::Points({{37.64, 55.75}, {37.64, 55.75}})},
           {.id = 6, .categoryid = 1, .scale1 = 0, .name = "Nothing", .points = ""},
+          {.id = 7,
+           .categoryid = 1,
+           .scale1 = 0,
+           .name = "Kiosk",
+           .points = test::Points({{37.63, 55.76}}),
+           .picname = "notype.png"},
       });
+  // A NUL byte inside the POLYLINE code and a section without a "Type" key.
+  using namespace std::string_view_literals;
   test::WriteFile(root.Path() / "MarksIcons" / "Icons.ini",
                   "[POLYGON]\r\nVisible=True\r\nType=1101b\r\n\r\n"
-                  "[POLYLINE]\r\nVisible=True\r\nType=10f16\r\n\r\n"
-                  "[airport.png]\r\ndescription=\r\nvisible=true\r\ntype=11500\r\n\r\n");
+                  "[POLYLINE]\r\nVisible=True\r\nType=10f\0"
+                  "16\r\n\r\n"
+                  "[airport.png]\r\ndescription=\r\nvisible=true\r\ntype=11500\r\n\r\n"
+                  "[notype.png]\r\ndescription=\r\nvisible=true\r\n\r\n"sv);
   test::OpenProject project(app, app);
   const std::string map = (root.Path() / "m.mp").string();
   project.exporter.ExportMp(TExportScope::esVisible, map);
-  EXPECT_EQ(project.exporter.ExportCount(), 5);
+  EXPECT_EQ(project.exporter.ExportCount(), 6);
 
   test::WriteFile(root.Path() / "log.properties",
                   "handlers=java.util.logging.ConsoleHandler\n"
@@ -263,7 +274,8 @@ TEST(MkgmapInteropTest, MkgmapCompilesTheMap) {
     }
   }
   ASSERT_FALSE(tile.empty()) << build.output;
-  for (const std::string& label : {Cp("Музей"), std::string("Shop"), Cp("Тропа"), Cp("Парк")}) {
+  for (const std::string& label :
+       {Cp("Музей"), std::string("Shop"), Cp("Тропа"), Cp("Парк"), std::string("Kiosk")}) {
     EXPECT_NE(tile.find(label + '\0'), std::string::npos) << label;
   }
 }

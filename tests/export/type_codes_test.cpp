@@ -9,6 +9,8 @@
 namespace waybook {
 namespace {
 
+using namespace std::string_literals;
+
 // Icons.ini as the icon index builder writes it, with one hand-made section
 // without a "Type" key.
 constexpr std::string_view kIconIndex =
@@ -34,6 +36,9 @@ TEST(TypeCodesTest, IniSectionsInFileOrderWithTheirTypeValues) {
       {"Type=0\n[a]\nnoequals\nType=x=y\n", {{"a", "x=y"}}},
       {"[empty]\n[x]\nType=\n", {{"empty", ""}, {"x", ""}}},
       {"[a=b]\nType=5\n", {{"a=b", "5"}}},
+      {"[n\0ul]\nType=10f\0"
+       "16\n[b]\nType=\0\n"s,
+       {{"nul", "10f16"}, {"b", ""}}},
   };
   for (const auto& c : cases) {
     const auto sections = ReadIniSectionTypes(c.text);
@@ -68,7 +73,7 @@ TEST(TypeCodesTest, TypeLinesFromTheIconIndex) {
       {"airport.png", "Type=0x11500"},
       {"Airport.PNG", "Type=0x11500"},
       {"\xCC\xD3\xC7\xC5\xC9.PNG", "Type=0x11501"},
-      {"notype.png", "Type=0x"},
+      {"notype.png", "Type=0x0b00"},  // not "Type=0x", which a map compiler refuses
       {"missing.png", "Type=0x0b00"},
       {"", "Type=0x0b00"},
       {"airport", "Type=0x0b00"},

@@ -35,6 +35,16 @@ std::string LowerCaseCp1251(std::string_view text) {
 }
 
 std::vector<IniSectionType> ReadIniSectionTypes(std::string_view text) {
+  // NUL bytes are dropped, as in table texts: in a type line one would end
+  // the written file there.
+  std::string withoutNul;
+  if (text.find('\0') != std::string_view::npos) {
+    withoutNul.reserve(text.size());
+    for (const char c : text) {
+      if (c != '\0') withoutNul.push_back(c);
+    }
+    text = withoutNul;
+  }
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::vector<IniSectionType> sections;
   std::unordered_map<std::string, std::size_t> firstByName;
@@ -104,7 +114,9 @@ void LoadTypeCodesFromFile(TTypeCodes& codes, const std::filesystem::path& iconI
 
 std::string MpTypeLine(const TTypeCodes& codes, std::string_view name) {
   const auto value = codes.Find(name);
-  if (!value || value->empty()) return "Type=0x0b00";
+  // "0x" alone comes from a section without a Type value; a map compiler
+  // refuses it, so it gets the default like a missing entry.
+  if (!value || value->empty() || *value == "0x") return "Type=0x0b00";
   return "Type=" + std::string(*value);
 }
 

@@ -23,6 +23,7 @@ struct IniSectionType {
 // text after the first "=", without surrounding blanks; a section name that
 // occurs twice takes its values from its first occurrence. Lines that are
 // neither a section header nor hold a "=" are ignored, as are ";" comments.
+// NUL bytes are dropped wherever they stand.
 std::vector<IniSectionType> ReadIniSectionTypes(std::string_view text);
 
 // The entries "name=value", in order, and their lookup by name.
@@ -45,7 +46,8 @@ class TTypeCodes {
 void LoadTypeCodesFromFile(TTypeCodes& codes, const std::filesystem::path& iconIndexFile);
 
 // "Type=" and the value found for the name, or "Type=0x0b00" when there is
-// no entry or its value is empty.
+// no entry, its value is empty or it is "0x" without a code (a section
+// without a "Type" key).
 std::string MpTypeLine(const TTypeCodes& codes, std::string_view name);
 
 // Windows-1251 text with every Latin and Cyrillic capital in lower case.

@@ -1,8 +1,11 @@
 // glyphsmith start-up: create the window, handle the switches in
 // order, otherwise show the window. A batch action that fails prints
 // "Application Error: <message>" to standard error and exits with code 1.
+// "--help" and "--version" print and end; without a display only the
+// switches that act run.
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -11,13 +14,60 @@
 
 #include "UnMainTYP.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: glyphsmith [-garmincolor] [-16x16 | -20x20 | -reindex]\n"
+    "\n"
+    "  -16x16        write the TYP source waybookTYP.TXT from the 16x16 bitmaps and end\n"
+    "  -20x20        the same from the 20x20 bitmaps\n"
+    "  -reindex      give every icon of ../MarksIcons a type code in Icons.ini and end\n"
+    "  -garmincolor  reduce the icons' colours to the Garmin palette\n"
+    "  --help        show this text\n"
+    "  --version     show the version\n"
+    "Without a switch that acts, the window opens.\n";
+
+bool HasDisplay() {
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  // Switches run without a display.
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  }
   // The parameters as given, before Qt takes out the options it knows.
   const std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& arg : args) {
+    if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("glyphsmith %s\n", GLYPHSMITH_VERSION);
+      return 0;
+    }
+    if (arg.starts_with("--")) {
+      std::fprintf(stderr, "glyphsmith: unknown option '%s'\n%s", arg.c_str(), kUsage);
+      return 2;
+    }
+  }
+  const bool acts = std::any_of(args.begin(), args.end(), [](const std::string& arg) {
+    return arg == "-16x16" || arg == "-20x20" || arg == "-reindex";
+  });
+  if (!HasDisplay()) {
+    if (!acts && std::getenv("QT_QPA_PLATFORM") == nullptr) {
+      std::fputs(
+          "glyphsmith: no display found; the switches run without one: "
+          "-16x16, -20x20, -reindex (see glyphsmith --help)\n",
+          stderr);
+      return 1;
+    }
+    // Switches run without a display.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  }
   try {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("glyphsmith"));

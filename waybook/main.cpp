@@ -98,6 +98,10 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   waybook::UseDotDecimalSeparator();
+  // Installed, the map plugin lives in a library folder of the program's
+  // own; in the build tree it stands beside the executable.
+  QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() +
+                                   QStringLiteral("/" WAYBOOK_PLUGIN_DIR));
   QApplication::setApplicationName(QStringLiteral("waybook"));
   QApplication::setApplicationVersion(QString::fromUtf8(waybook::kVersion));
   QApplication::setApplicationDisplayName(QString::fromUtf8(waybook::kApplicationTitle));

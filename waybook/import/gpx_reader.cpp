@@ -13,6 +13,16 @@ class GpxReader {
       : log_(log), icons_(icons), marks_(marks) {}
 
   void Read(const pugi::xml_node& root) {
+    // Room for every mark at once: a large file gives hundreds of thousands.
+    std::size_t objects = 0;
+    for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
+      ++objects;
+      if (LocalName(node) == "trk") {
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+          ++objects;
+      }
+    }
+    marks_.reserve(marks_.size() + objects);
     for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
       const std::string_view kind = LocalName(node);
       if (kind == "wpt") {
@@ -29,9 +39,9 @@ class GpxReader {
   // Name and description of a waypoint, route or track.
   TImportedMark describe(const pugi::xml_node& node) {
     TImportedMark mark;
-    mark.Name = log_.LineText(ChildText(node, "name"));
-    std::string descr = ChildText(node, "desc");
-    if (TrimBlanks(descr).empty()) descr = ChildText(node, "cmt");
+    mark.Name = log_.LineText(ChildText(node, "name", scratch_));
+    std::string_view descr = ChildText(node, "desc", scratch_);
+    if (TrimBlanks(descr).empty()) descr = ChildText(node, "cmt", scratch_);
     mark.Descr = log_.Descr(descr);
     return mark;
   }
@@ -60,9 +70,11 @@ class GpxReader {
     return out.empty() ? "no points" : std::string();
   }
 
-  void add(TImportedMark mark, const std::string& label, const std::string& problem) {
+  // `kind` and `ordinal` name the object in a warning; `part` a track segment.
+  void add(TImportedMark mark, const char* kind, const std::string& name, std::size_t ordinal,
+           const std::string& part, const std::string& problem) {
     if (!problem.empty()) {
-      log_.Warn(label, problem + "; skipped");
+      log_.Warn(log_.ObjectLabel(kind, name, ordinal) + part, problem + "; skipped");
       return;
     }
     marks_.push_back(std::move(mark));
@@ -70,42 +82,46 @@ class GpxReader {
 
   void readWaypoint(const pugi::xml_node& node) {
     TImportedMark mark = describe(node);
-    const std::string label = log_.ObjectLabel("waypoint", mark.Name, ++waypoints_);
-    const std::string sym = log_.LineText(ChildText(node, "sym"));
-    const std::string icon = sym + ".png";
-    if (!sym.empty() && icon.size() <= kIconNameWidth && icons_.Contains(icon)) mark.PicName = icon;
+    const std::string name = mark.Name;
+    const std::string_view symText = TrimBlanks(ChildText(node, "sym", scratch_));
+    if (!symText.empty() && !icons_.Empty()) {
+      const std::string icon = log_.LineText(symText) + ".png";
+      if (icon.size() <= kIconNameWidth && icons_.Contains(icon)) mark.PicName = icon;
+    }
     const std::string problem = point(node, mark.Points);
-    add(std::move(mark), label, problem);
+    add(std::move(mark), "waypoint", name, ++waypoints_, "", problem);
   }
 
   void readRoute(const pugi::xml_node& node) {
     TImportedMark mark = describe(node);
-    const std::string label = log_.ObjectLabel("route", mark.Name, ++routes_);
+    const std::string name = mark.Name;
     const std::string problem = points(node, "rtept", mark.Points);
-    add(std::move(mark), label, problem);
+    add(std::move(mark), "route", name, ++routes_, "", problem);
   }
 
   void readTrack(const pugi::xml_node& node) {
     const TImportedMark track = describe(node);
-    const std::string label = log_.ObjectLabel("track", track.Name, ++tracks_);
+    const std::size_t ordinal = ++tracks_;
     std::size_t segments = 0;
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
       segments += LocalName(child) == "trkseg";
     }
-    if (segments == 0) log_.Warn(label, "no track segment; skipped");
+    if (segments == 0) {
+      log_.Warn(log_.ObjectLabel("track", track.Name, ordinal), "no track segment; skipped");
+    }
     std::size_t n = 0;
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
       if (LocalName(child) != "trkseg") continue;
       ++n;
       TImportedMark mark = track;
-      std::string segmentLabel = label;
+      std::string part;
       if (segments > 1) {
         const std::string suffix = "(" + std::to_string(n) + ")";
         mark.Name = track.Name.empty() ? suffix : track.Name + " " + suffix;
-        segmentLabel += " segment " + std::to_string(n);
+        part = " segment " + std::to_string(n);
       }
       const std::string problem = points(child, "trkpt", mark.Points);
-      add(std::move(mark), segmentLabel, problem);
+      add(std::move(mark), "track", track.Name, ordinal, part, problem);
     }
   }
 
@@ -113,6 +129,7 @@ class GpxReader {
   const IconFolderNames& icons_;
   std::vector<TImportedMark>& marks_;
   std::size_t waypoints_ = 0, routes_ = 0, tracks_ = 0;
+  std::string scratch_;  // text of elements split into several pieces
 };
 
 }  // namespace

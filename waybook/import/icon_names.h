@@ -27,6 +27,7 @@ class IconFolderNames {
   explicit IconFolderNames(const std::filesystem::path& folder);
   // `name` is Windows-1251.
   bool Contains(std::string_view name) const;
+  bool Empty() const { return names_.empty(); }
 
  private:
   std::vector<std::string> names_;  // sorted without regard to case

@@ -14,6 +14,42 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
+Cp1251Encoder::Cp1251Encoder() {
+  bytes_.fill(-1);
+  for (unsigned b = 0; b < 256; ++b) {
+    const char32_t c = Cp1251ToUnicode(static_cast<unsigned char>(b));
+    if (c < bytes_.size()) bytes_[c] = static_cast<std::int16_t>(b);
+  }
+}
+
+std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& out) {
+  const auto b0 = static_cast<unsigned char>(text[pos]);
+  std::size_t length;
+  char32_t c;
+  if ((b0 & 0xE0) == 0xC0) {
+    length = 2;
+    c = b0 & 0x1F;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    length = 3;
+    c = b0 & 0x0F;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    length = 4;
+    c = b0 & 0x07;
+  } else {
+    return 0;
+  }
+  if (pos + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto b = static_cast<unsigned char>(text[pos + i]);
+    if ((b & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (b & 0x3F);
+  }
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kLeast[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  out = c;
+  return length;
+}
+
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
@@ -28,22 +64,33 @@ void ImportLog::Warn(std::string_view object, std::string_view problem) {
   warnings_.push_back(source_ + ": " + std::string(object) + ": " + std::string(problem));
 }
 
-std::string ImportLog::fromUtf8(std::string_view text) {
-  // A "?" of the source stays; every other "?" of the result stands for a
-  // character that the code page lacks.
-  const auto before = std::count(text.begin(), text.end(), '?');
-  std::string out = Utf8ToCp1251(text);
-  replaced_ += static_cast<std::size_t>(std::count(out.begin(), out.end(), '?') - before);
-  return out;
+void ImportLog::appendFromUtf8(std::string& out, std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto b = static_cast<unsigned char>(text[pos]);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++pos;
+      continue;
+    }
+    char32_t c = 0;
+    const std::size_t length = DecodeUtf8(text, pos, c);
+    if (length == 0) {  // not UTF-8: the byte as it is
+      out += static_cast<char>(b);
+      ++pos;
+      continue;
+    }
+    const int mapped = encoder_.Encode(c);
+    if (mapped < 0) ++replaced_;
+    out += mapped < 0 ? '?' : static_cast<char>(mapped);
+    pos += length;
+  }
 }
 
-std::string ImportLog::convert(std::string_view text) {
-  if (form_ == TextForm::Utf8) return fromUtf8(text);
-  if (form_ == TextForm::Cp1251) return std::string(text);
+void ImportLog::appendConverted(std::string& out, std::string_view text) {
+  if (form_ == TextForm::Utf8) return appendFromUtf8(out, text);
+  if (form_ == TextForm::Cp1251) return out.append(text), void();
   // Read as Latin-1, every code point below 256 is the byte it came from;
   // larger ones come from character references and are converted.
-  std::string out;
-  out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const auto b = static_cast<unsigned char>(text[i]);
     if ((b == 0xC2 || b == 0xC3) && i + 1 < text.size()) {
@@ -52,14 +99,13 @@ std::string ImportLog::convert(std::string_view text) {
       i += 2;
     } else if (b >= 0xC4) {
       const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-      out += fromUtf8(text.substr(i, length));
+      appendFromUtf8(out, text.substr(i, length));
       i += length;
     } else {
       out += static_cast<char>(b);
       ++i;
     }
   }
-  return out;
 }
 
 bool ImportLog::keeps(unsigned char byte) const {
@@ -71,23 +117,31 @@ bool ImportLog::keeps(unsigned char byte) const {
 }
 
 std::string ImportLog::LineText(std::string_view text) {
-  const std::string converted = convert(text);
   std::string out;
-  out.reserve(converted.size());
-  for (std::size_t i = 0; i < converted.size(); ++i) {
-    const auto b = static_cast<unsigned char>(converted[i]);
+  out.reserve(text.size());
+  appendConverted(out, text);
+  // Filtered in place: the text only shrinks.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto b = static_cast<unsigned char>(out[i]);
     if (b == '\r' || b == '\n') {
-      if (b == '\r' && i + 1 < converted.size() && converted[i + 1] == '\n') ++i;
-      out += ' ';
+      if (b == '\r' && i + 1 < out.size() && out[i + 1] == '\n') ++i;
+      out[kept++] = ' ';
     } else if (keeps(b)) {
-      out += converted[i];
+      out[kept++] = out[i];
     }
   }
+  out.resize(kept);
   return out;
 }
 
 std::string ImportLog::Descr(std::string_view text) {
-  const std::string converted = convert(text);
+  std::string converted;
+  converted.reserve(text.size());
+  appendConverted(converted, text);
+  bool plain = true;
+  for (char c : converted) plain = plain && keeps(static_cast<unsigned char>(c));
+  if (plain) return converted;
   std::string out;
   out.reserve(converted.size() + converted.size() / 32);
   for (std::size_t i = 0; i < converted.size(); ++i) {

@@ -2,13 +2,31 @@
 // The warnings of one file being read, and its text taken into the tables'
 // code page.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace waybook {
+
+// Windows-1251 bytes of code points, by table (U+2122 is the largest code
+// point the code page holds).
+class Cp1251Encoder {
+ public:
+  Cp1251Encoder();
+  // The byte, or -1 when the code page has no such character.
+  int Encode(char32_t c) const { return c < bytes_.size() ? bytes_[c] : -1; }
+
+ private:
+  std::array<std::int16_t, 0x2123> bytes_;
+};
+
+// Decodes the well-formed UTF-8 sequence at `pos`: its length, or 0 when the
+// bytes there are no such sequence.
+std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& out);
 
 class ImportLog {
  public:
@@ -47,11 +65,12 @@ class ImportLog {
 
  private:
   bool keeps(unsigned char byte) const;
-  std::string fromUtf8(std::string_view text);
-  std::string convert(std::string_view text);
+  void appendFromUtf8(std::string& out, std::string_view text);
+  void appendConverted(std::string& out, std::string_view text);
 
   std::string source_;
   TextForm form_ = TextForm::Utf8;
+  Cp1251Encoder encoder_;
   std::size_t replaced_ = 0;
   std::vector<std::string> warnings_;
 };

@@ -67,28 +67,36 @@ class KmlDocumentReader {
   }
 
  private:
+  // Also makes room for a mark a placemark.
   void collectStyles(const pugi::xml_node& root) {
+    std::size_t placemarks = 0;
     for (pugi::xml_node node = root; node; node = NextElement(root, node, true)) {
       const std::string_view name = LocalName(node);
+      placemarks += name == "Placemark";
       if (name != "Style" && name != "StyleMap") continue;
       const char* id = node.attribute("id").value();
       if (*id) styles_.emplace(id, node);
     }
+    marks_.reserve(marks_.size() + placemarks);
   }
 
   // The icon href of a Style, or of the normal style of a StyleMap.
   std::string styleHref(const pugi::xml_node& style, int depth) const {
     // StyleMaps may name each other; a chain this long is a loop.
     if (depth > 8) return {};
+    std::string scratch;
     if (LocalName(style) == "Style") {
       const pugi::xml_node icon = ChildElement(ChildElement(style, "IconStyle"), "Icon");
-      return std::string(TrimBlanks(ChildText(icon, "href")));
+      return std::string(TrimBlanks(ChildText(icon, "href", scratch)));
     }
     for (pugi::xml_node pair = style.first_child(); pair; pair = pair.next_sibling()) {
-      if (LocalName(pair) != "Pair" || TrimBlanks(ChildText(pair, "key")) != "normal") continue;
-      if (const pugi::xml_node inner = ChildElement(pair, "Style"))
+      if (LocalName(pair) != "Pair" || TrimBlanks(ChildText(pair, "key", scratch)) != "normal") {
+        continue;
+      }
+      if (const pugi::xml_node inner = ChildElement(pair, "Style")) {
         return styleHref(inner, depth + 1);
-      return urlHref(ChildText(pair, "styleUrl"), depth + 1);
+      }
+      return urlHref(ChildText(pair, "styleUrl", scratch), depth + 1);
     }
     return {};
   }
@@ -109,7 +117,7 @@ class KmlDocumentReader {
         href = styleHref(own, 0);
       }
     }
-    if (href.empty()) href = urlHref(ChildText(placemark, "styleUrl"), 0);
+    if (href.empty()) href = urlHref(ChildText(placemark, "styleUrl", scratch_), 0);
     if (href.empty()) return {};
     // Many placemarks share a style: each href is named, and warned about, once.
     auto [it, added] = iconByHref_.try_emplace(href);
@@ -120,9 +128,12 @@ class KmlDocumentReader {
   void readPlacemark(const pugi::xml_node& placemark) {
     ++ordinal_;
     TImportedMark mark;
-    mark.Name = log_.LineText(ChildText(placemark, "name"));
-    mark.Descr = log_.Descr(ChildText(placemark, "description"));
-    const std::string label = log_.ObjectLabel("placemark", mark.Name, ordinal_);
+    mark.Name = log_.LineText(ChildText(placemark, "name", scratch_));
+    mark.Descr = log_.Descr(ChildText(placemark, "description", scratch_));
+    // Built only for a warning: most placemarks need none.
+    const auto label = [&, ordinal = ordinal_] {
+      return log_.ObjectLabel("placemark", mark.Name, ordinal);
+    };
 
     std::vector<std::vector<TImportPoint>> parts;
     std::vector<std::string> problems;
@@ -133,19 +144,20 @@ class KmlDocumentReader {
         parts.emplace_back();
         problems.push_back(readGeometry(node, kind, parts.back(), label));
       } else if (kind == "Model" || kind == "Track" || kind == "MultiTrack") {
-        log_.Warn(label, "the geometry " + std::string(node.name()) + " is not supported; skipped");
+        log_.Warn(label(),
+                  "the geometry " + std::string(node.name()) + " is not supported; skipped");
       }
       node = NextElement(placemark, node, multi);
     }
     if (parts.empty()) {
-      log_.Warn(label, "no geometry; skipped");
+      log_.Warn(label(), "no geometry; skipped");
       return;
     }
     const std::string icon = placemarkIcon(placemark);
     for (std::size_t i = 0; i < parts.size(); ++i) {
       const std::string suffix = parts.size() > 1 ? "(" + std::to_string(i + 1) + ")" : "";
       if (!problems[i].empty()) {
-        log_.Warn(suffix.empty() ? label : label + " part " + std::to_string(i + 1),
+        log_.Warn(suffix.empty() ? label() : label() + " part " + std::to_string(i + 1),
                   problems[i] + "; skipped");
         continue;
       }
@@ -160,16 +172,17 @@ class KmlDocumentReader {
     }
   }
 
+  template <typename Label>
   std::string readGeometry(const pugi::xml_node& node, std::string_view kind,
-                           std::vector<TImportPoint>& points, const std::string& label) {
+                           std::vector<TImportPoint>& points, const Label& label) {
     pugi::xml_node ring = node;
     if (kind == "Polygon") {
       ring = ChildElement(ChildElement(node, "outerBoundaryIs"), "LinearRing");
       if (ChildElement(node, "innerBoundaryIs")) {
-        log_.Warn(label, "inner boundaries of a polygon are dropped");
+        log_.Warn(label(), "inner boundaries of a polygon are dropped");
       }
     }
-    std::string problem = parseCoordinates(ChildText(ring, "coordinates"), points);
+    std::string problem = parseCoordinates(ChildText(ring, "coordinates", scratch_), points);
     if (!problem.empty()) return problem;
     if (kind == "Point") points.resize(1);
     if (kind == "Polygon" || kind == "LinearRing") closeRing(points);
@@ -181,6 +194,7 @@ class KmlDocumentReader {
   std::vector<TImportedMark>& marks_;
   std::unordered_map<std::string, pugi::xml_node> styles_;
   std::unordered_map<std::string, std::string> iconByHref_;
+  std::string scratch_;  // text of elements split into several pieces
   std::size_t ordinal_ = 0;
 };
 

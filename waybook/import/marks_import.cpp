@@ -1,6 +1,9 @@
 #include "import/marks_import.h"
 
+#include <algorithm>
+
 #include "database/error.h"
+#include "database/name_collation.h"
 #include "import/icon_files.h"
 #include "import/icon_names.h"
 #include "import/import_file.h"
@@ -62,25 +65,36 @@ std::size_t InsertImportedMarks(DataTable& marks, std::int64_t categoryId,
   const MarkFields f(marks);
   IconFilesWrite icons(iconFolder, results);
 
+  // The table keeps its records in "categoryid;scale1;name" order and new
+  // records follow older ones of the same key. Added in name order, each new
+  // record goes right after the one before instead of into the middle, and
+  // the order the table shows is the same as for the file order.
+  std::vector<const TImportedMark*> order;
+  order.reserve(count);
+  for (const TImportResult& result : results) {
+    for (const TImportedMark& mark : result.Marks) order.push_back(&mark);
+  }
+  std::stable_sort(order.begin(), order.end(), [](const TImportedMark* a, const TImportedMark* b) {
+    return CompareNames(a->Name, b->Name) < 0;
+  });
+
   const DisplaySuspension quiet(marks);
   std::string points;
-  for (const TImportResult& result : results) {
-    for (const TImportedMark& mark : result.Marks) {
-      marks.Insert();
-      marks.SetAsString(f.name, mark.Name);
-      if (!mark.Descr.empty()) marks.SetAsString(f.descr, mark.Descr);
-      points = EncodeStoredPoints(mark.Points);
-      marks.SetBytes(f.lonlatarr, points);
-      const TMarkBounds bounds = MarkBounds(mark.Points);
-      marks.SetFloat(f.lonL, bounds.West);
-      marks.SetFloat(f.latT, bounds.North);
-      marks.SetFloat(f.lonR, bounds.East);
-      marks.SetFloat(f.latB, bounds.South);
-      marks.SetBoolean(f.visible, true);
-      if (!mark.PicName.empty()) marks.SetAsString(f.picname, mark.PicName);
-      marks.SetInteger(f.categoryid, categoryId);
-      marks.Post();
-    }
+  for (const TImportedMark* mark : order) {
+    marks.Insert();
+    marks.SetAsString(f.name, mark->Name);
+    if (!mark->Descr.empty()) marks.SetAsString(f.descr, mark->Descr);
+    points = EncodeStoredPoints(mark->Points);
+    marks.SetBytes(f.lonlatarr, points);
+    const TMarkBounds bounds = MarkBounds(mark->Points);
+    marks.SetFloat(f.lonL, bounds.West);
+    marks.SetFloat(f.latT, bounds.North);
+    marks.SetFloat(f.lonR, bounds.East);
+    marks.SetFloat(f.latB, bounds.South);
+    marks.SetBoolean(f.visible, true);
+    if (!mark->PicName.empty()) marks.SetAsString(f.picname, mark->PicName);
+    marks.SetInteger(f.categoryid, categoryId);
+    marks.Post();
   }
   icons.Keep();
   return count;

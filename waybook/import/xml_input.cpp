@@ -67,19 +67,27 @@ pugi::xml_node ChildElement(const pugi::xml_node& node, std::string_view localNa
   return {};
 }
 
-std::string ElementText(const pugi::xml_node& node) {
-  std::string text;
-  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-      text += child.value();
-    }
+std::string_view ElementText(const pugi::xml_node& node, std::string& scratch) {
+  auto isText = [](const pugi::xml_node& n) {
+    return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
+  };
+  pugi::xml_node first = node.first_child();
+  while (first && !isText(first)) first = first.next_sibling();
+  if (!first) return {};
+  pugi::xml_node next = first.next_sibling();
+  while (next && !isText(next)) next = next.next_sibling();
+  if (!next) return first.value();
+  scratch.clear();
+  for (pugi::xml_node child = first; child; child = child.next_sibling()) {
+    if (isText(child)) scratch += child.value();
   }
-  return text;
+  return scratch;
 }
 
-std::string ChildText(const pugi::xml_node& node, std::string_view localName) {
+std::string_view ChildText(const pugi::xml_node& node, std::string_view localName,
+                           std::string& scratch) {
   const pugi::xml_node child = ChildElement(node, localName);
-  return child ? ElementText(child) : std::string();
+  return child ? ElementText(child, scratch) : std::string_view();
 }
 
 pugi::xml_node NextElement(const pugi::xml_node& root, const pugi::xml_node& node, bool enter) {

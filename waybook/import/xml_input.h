@@ -26,11 +26,13 @@ std::string_view LocalName(const pugi::xml_node& node);
 // The first child element with that local name, or an empty node.
 pugi::xml_node ChildElement(const pugi::xml_node& node, std::string_view localName);
 
-// The text and CDATA children of an element, joined (UTF-8 as parsed).
-std::string ElementText(const pugi::xml_node& node);
+// The text and CDATA children of an element, joined (UTF-8 as parsed): a view
+// of the document when there is one such child, else of `scratch`.
+std::string_view ElementText(const pugi::xml_node& node, std::string& scratch);
 
 // The text of the first child element of that name; empty when there is none.
-std::string ChildText(const pugi::xml_node& node, std::string_view localName);
+std::string_view ChildText(const pugi::xml_node& node, std::string_view localName,
+                           std::string& scratch);
 
 // The next element in document order after `node`, not entering `node`
 // itself when `enter` is false; stops at the end of `root`'s subtree.

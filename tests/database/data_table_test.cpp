@@ -43,6 +43,26 @@ TEST_F(MarksDatabase, CategoriesAreOrderedByNameThenId) {
   EXPECT_EQ(Column(cats, "id"), (std::vector<std::string>{"2", "5", "1", "6", "3", "4"}));
 }
 
+// Names that share more than the sort keys hold (16 bytes) are still in
+// name order, letter case second, equal names by id.
+TEST(IndexOrder, NamesWithALongCommonBeginningAreOrderedByTheWholeName) {
+  const std::string common = "\xC7\xE8\xEC\xED\xE8\xEA \xEE\xF2 \xC3\xEE\xF0\xEE\xEA \xE4\xEE ";
+  ASSERT_GT(common.size(), 16u);
+  DataTable cats("CDCats");
+  ConfigureCategoriesTable(cats);
+  cats.Open(CategoriesPacket({{1, common + "b"},
+                              {2, common + "B"},
+                              {3, common},
+                              {4, common + "a2"},
+                              {5, common + "A"},
+                              {6, common + "b"},
+                              {7, common.substr(0, 16) + "a"},
+                              {8, common + "\xE0"}},
+                             9));
+  EXPECT_EQ(Column(cats, "id"),
+            (std::vector<std::string>{"7", "3", "5", "4", "2", "1", "6", "8"}));
+}
+
 TEST_F(MarksDatabase, MarksOfTheCurrentCategoryByScaleThenName) {
   // The cursor stands on the first category ("A", id 2).
   EXPECT_EQ(Column(marks, "name"), (std::vector<std::string>{"beta", "Alpha", "zeta"}));

@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "database/cp1251.h"
 #include "database/data_table.h"
@@ -160,15 +163,63 @@ void DataTable::buildIndex() {
     }
   }
   // The same order as rowLess: nulls first, then values, then storage order.
-  std::sort(keys.begin(), keys.end(), [&](const SortKey& x, const SortKey& y) {
+  const auto compareKeys = [&](const SortKey& x, const SortKey& y) {
     for (std::size_t k = 0; k < keyCount; ++k) {
       const bool nx = (x.nulls >> k) & 1, ny = (y.nulls >> k) & 1;
-      if (nx != ny) return nx;
-      if (!nx && x.value[k] != y.value[k]) return x.value[k] < y.value[k];
+      if (nx != ny) return nx ? -1 : 1;
+      if (!nx && x.value[k] != y.value[k]) return x.value[k] < y.value[k] ? -1 : 1;
     }
-    if (nameKeyed && x.more != y.more) return x.more < y.more;
-    return rowLess(x.row, y.row);
+    if (nameKeyed && x.more != y.more) return x.more < y.more ? -1 : 1;
+    return 0;
+  };
+  // Records with equal keys: by name in a second pass (below), else by
+  // the records themselves.
+  std::sort(keys.begin(), keys.end(), [&](const SortKey& x, const SortKey& y) {
+    const int c = compareKeys(x, y);
+    if (c != 0) return c < 0;
+    return nameKeyed ? x.row < y.row : rowLess(x.row, y.row);
   });
+  if (nameKeyed) {
+    // Names that begin alike: each run of equal keys is ordered by whole
+    // names gathered next to each other, so that comparing them does not
+    // go back to records scattered over memory.
+    const std::size_t nameField = indexFields_[keyCount - 1];
+    std::string names;
+    std::vector<std::size_t> offsets;
+    std::vector<std::uint32_t> order;
+    std::vector<SortKey> sorted;
+    for (std::size_t begin = 0; begin < keys.size();) {
+      std::size_t end = begin + 1;
+      while (end < keys.size() && compareKeys(keys[begin], keys[end]) == 0) ++end;
+      const std::size_t count = end - begin;
+      SortKey* run = keys.data() + begin;
+      begin = end;
+      if (count < 2) continue;
+      if ((run[0].nulls >> (keyCount - 1)) & 1) {
+        std::sort(run, run + count,
+                  [&](const SortKey& x, const SortKey& y) { return rowLess(x.row, y.row); });
+        continue;
+      }
+      names.clear();
+      offsets.assign(1, 0);
+      for (std::size_t i = 0; i < count; ++i) {
+        names += packet_.rows[run[i].row].record.Raw(nameField);
+        offsets.push_back(names.size());
+      }
+      const auto nameOf = [&](std::uint32_t i) {
+        return std::string_view(names).substr(offsets[i], offsets[i + 1] - offsets[i]);
+      };
+      order.resize(count);
+      for (std::uint32_t i = 0; i < count; ++i) order[i] = i;
+      std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int c = CompareNames(nameOf(a), nameOf(b));
+        return c != 0 ? c < 0 : rowLess(run[a].row, run[b].row);
+      });
+      sorted.clear();
+      for (std::uint32_t i : order) sorted.push_back(run[i]);
+      std::copy(sorted.begin(), sorted.end(), run);
+    }
+  }
   for (std::size_t i = 0; i < keys.size(); ++i) index_[i] = keys[i].row;
 }
 

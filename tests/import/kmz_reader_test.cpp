@@ -73,16 +73,18 @@ TEST(KmzReader, TheDocumentIsTheFirstKmlAtTheRootElseTheFirstAnywhere) {
 }
 
 TEST(KmzReader, IconsOfTheArchiveComeAlongUnderTheirPlainName) {
-  const std::string kml = Kml(
-      IconPoint("a", "files/camp.png") + IconPoint("b", "./files/../files/camp.png") +
-      IconPoint("c", "other/camp.png") + IconPoint("d", "http://x.org/web.png") +
-      IconPoint("e", "../outside.png") + IconPoint("f", "missing.png") +
-      IconPoint("g", "files/my%20icon.png") + IconPoint("h", "files/a-very-long-icon-name.png"));
+  const std::string kml =
+      Kml(IconPoint("a", "files/camp.png") + IconPoint("b", "./files/../files/camp.png") +
+          IconPoint("c", "other/camp.png") + IconPoint("d", "http://x.org/web.png") +
+          IconPoint("e", "../outside.png") + IconPoint("f", "missing.png") +
+          IconPoint("g", "files/my%20icon.png") +
+          IconPoint("h", "files/a-very-long-icon-name.png") + IconPoint("i", "files/Icons.ini"));
   const TImportResult result = ReadKmz(Zip({{"doc.kml", kml},
                                             {"files/camp.png", "camp 1"},
                                             {"other/camp.png", "camp 2"},
                                             {"files/my icon.png", "spaced"},
                                             {"files/a-very-long-icon-name.png", "long"},
+                                            {"files/Icons.ini", "[16x16]"},
                                             {"../outside.png", "evil"}}),
                                        "t.kmz");
   std::string icons;
@@ -92,7 +94,7 @@ TEST(KmzReader, IconsOfTheArchiveComeAlongUnderTheirPlainName) {
   std::string names;
   for (const TImportedMark& mark : result.Marks) names += mark.PicName + ";";
   EXPECT_EQ(names,
-            "camp.png;camp.png;camp_2.png;web.png;;missing.png;my icon.png;a-very-long-ic_1.png;");
+            "camp.png;camp.png;camp_2.png;web.png;;missing.png;my icon.png;a-very-long-ic_1.png;;");
   EXPECT_TRUE(test::HasWarning(result.Warnings, {"t.kmz", "../outside.png", "unsafe name"}));
   EXPECT_TRUE(
       test::HasWarning(result.Warnings, {"t.kmz", "../outside.png", "outside the archive"}));

@@ -161,7 +161,7 @@ TEST_F(MarksImportTest, IconsGoIntoTheFolderWithoutReplacingOthers) {
   results[0].Marks = {{"a", "", "camp.png", {{1, 1}}},
                       {"b", "", "park.png", {{1, 1}}},
                       {"c", "", Utf8ToCp1251("Жук.png"), {{1, 1}}}};
-  results[1].Icons = {{"park.png", "new park"}};
+  results[1].Icons = {{"park.png", "new park"}, {"unused.png", "of a skipped mark"}};
   results[1].Marks = {{"d", "", "park.png", {{1, 1}}}};
   EXPECT_EQ(InsertImportedMarks(marks(), 1, results, project_.IconFolder()), 4u);
   EXPECT_EQ(test::FolderNames(project_.IconFolder()),

@@ -11,6 +11,16 @@
 #include "import/icon_names.h"
 
 namespace waybook {
+namespace {
+
+bool used(const TImportResult& result, const std::string& icon) {
+  for (const TImportedMark& mark : result.Marks) {
+    if (mark.PicName == icon) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 IconFilesWrite::IconFilesWrite(const std::filesystem::path& folder,
                                std::vector<TImportResult>& results) {
@@ -28,6 +38,7 @@ IconFilesWrite::IconFilesWrite(const std::filesystem::path& folder,
     for (TImportResult& result : results) {
       std::map<std::string, std::string> renamed;
       for (const TImportIcon& icon : result.Icons) {
+        if (!used(result, icon.Name)) continue;  // its marks were all skipped
         if (std::string name = place(folder, icon); name != icon.Name) renamed[icon.Name] = name;
       }
       for (TImportedMark& mark : result.Marks) {

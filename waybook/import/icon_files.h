@@ -8,9 +8,9 @@
 
 namespace waybook {
 
-// Writes the icons of the results into the folder (created when missing) and
-// points the marks of each result at the names used: an icon whose name the
-// folder holds already, in any letter case, with the same bytes is not
+// Writes the icons of the results that marks refer to into the folder
+// (created when missing) and points the marks of each result at the names
+// used: an icon whose name the folder holds already, in any letter case, with the same bytes is not
 // written again and the marks take the existing file's name; one whose name
 // is held by other bytes is written under the first free numbered name
 // ("camp_2.png"). Files written are removed again when the object goes,

@@ -37,9 +37,12 @@ std::vector<std::string_view> pathParts(std::string_view path) {
   return parts;
 }
 
-bool endsWithKml(std::string_view name) {
-  return name.size() > 4 && EqualsIgnoringAsciiCase(name.substr(name.size() - 4), ".kml");
+bool endsWith(std::string_view name, std::string_view extension) {
+  return name.size() > extension.size() &&
+         EqualsIgnoringAsciiCase(name.substr(name.size() - extension.size()), extension);
 }
+bool endsWithKml(std::string_view name) { return endsWith(name, ".kml"); }
+bool endsWithPng(std::string_view name) { return endsWith(name, ".png"); }
 
 std::string percentDecoded(std::string_view text) {
   auto hex = [](char c) {
@@ -153,7 +156,13 @@ class KmzIcons {
     if (entry) index = archive_.Locate(*entry);
     if (!index && entry) index = archive_.Locate(percentDecoded(*entry));
     if (!index) return HrefIconName(href, log_);
-    return add(archive_.Name(*index), archive_.Read(*index));
+    const std::string name = archive_.Name(*index);
+    if (!endsWithPng(name)) {
+      // The icon folder holds PNG icons; other files of an archive stay out.
+      log_.Warn("the icon \"" + name + "\" is not a PNG file; not copied");
+      return {};
+    }
+    return add(name, archive_.Read(*index));
   }
 
  private:

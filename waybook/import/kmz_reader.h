@@ -1,9 +1,9 @@
 #pragma once
 // KMZ archives: a KML document in a ZIP archive with the files it refers to.
 // The document is the first ".kml" entry at the root of the archive, else the
-// first one anywhere. Icons whose href is a relative path to an entry of the
-// archive come along as icon files under their plain file name; no entry is
-// ever written anywhere by the name it has in the archive.
+// first one anywhere. PNG icons whose href is a relative path to an entry of
+// the archive come along as icon files under their plain file name; no entry
+// is ever written anywhere by the name it has in the archive.
 //
 // Unsafe input: an entry whose name is absolute or climbs out with ".." is
 // not read (a warning names it); reading stops with an error once the

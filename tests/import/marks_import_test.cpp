@@ -8,6 +8,7 @@
 #include "database/cp1251.h"
 #include "database/error.h"
 #include "database/mark_geometry.h"
+#include "database/marks_tables.h"
 #include "import/import_file.h"
 #include "import_fixture.h"
 #include "temp_dir.h"
@@ -147,6 +148,14 @@ TEST_F(MarksImportTest, AClosedTableOrABadCategoryIsAnErrorBeforeAnything) {
                Error);
   DataTable closed("CDMarks");
   EXPECT_THROW(InsertImportedMarks(closed, 1, results, project_.IconFolder()), Error);
+  DataTable full("CDMarks");
+  Datapacket packet;
+  packet.fields = MarksFieldDefs();
+  packet.autoIncValue = 2147483647;  // room for one more id
+  full.Open(std::move(packet));
+  results[0].Marks.push_back({"m", "", "", {{3, 4}}});
+  EXPECT_THROW(InsertImportedMarks(full, 1, results, project_.IconFolder()), Error);
+  EXPECT_EQ(full.ChangeCount(), 0);
   EXPECT_EQ(test::FolderNames(project_.IconFolder()), std::vector<std::string>{"fuel.png"});
   EXPECT_EQ(marks().ChangeCount(), 0);
 }

@@ -44,8 +44,15 @@ void checkTable(DataTable& marks, std::int64_t categoryId, std::size_t count) {
   if (categoryId < lo || categoryId > hi) {
     throw Error(marks.Name() + ": " + std::to_string(categoryId) + " is no category id");
   }
-  if (marks.Packet().rows.size() + count >= 0xFFFFFFFEu)
+  if (marks.Packet().rows.size() + count >= 0xFFFFFFFEu) {
     throw Error(marks.Name() + ": too many marks");
+  }
+  const std::size_t id = marks.Field("id");
+  if (marks.FieldAt(id).IsAutoInc() &&
+      marks.Packet().autoIncValue.value_or(1) + std::int64_t(count) - 1 >
+          IntegerRange(marks.FieldAt(id).fieldType).second) {
+    throw Error(marks.Name() + ": the automatic ids would run out");
+  }
   const int iconWidth = marks.FieldAt(f.picname).width;
   if (marks.FieldAt(f.picname).fieldType == "string" && iconWidth > 0 &&
       std::size_t(iconWidth) < kIconNameWidth) {

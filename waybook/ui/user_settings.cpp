@@ -14,7 +14,10 @@ QString UserSetting(const char* key, const char* environment, const QString& fal
   }
   const QSettings file(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("waybook"),
                        QStringLiteral("waybook"));
-  return file.value(QString::fromUtf8(key), fallback).toString();
+  const QVariant value = file.value(QString::fromUtf8(key), fallback);
+  // The INI form reads an unquoted value with commas ("name,2026") as a list.
+  if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(QChar(','));
+  return value.toString();
 }
 
 // A header value is one line of its file: line breaks become spaces.

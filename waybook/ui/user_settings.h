@@ -5,6 +5,8 @@
 //
 //   [export] wptSiteLine     WAYBOOK_WPT_SITE_LINE   waypoint file header line 4
 //   [export] mpCopyright     WAYBOOK_MP_COPYRIGHT    MP header "Copyright=" value
+//   [map] tileUrl            WAYBOOK_TILE_URL        map tiles: URL template
+//   [map] tileAttribution    WAYBOOK_TILE_ATTRIBUTION  the tile server's attribution
 
 #include <QString>
 

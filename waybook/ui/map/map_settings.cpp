@@ -1,6 +1,7 @@
 #include <QtGlobal>
 
 #include "ui/map/map_settings.h"
+#include "ui/user_settings.h"
 
 namespace waybook {
 namespace {
@@ -18,10 +19,12 @@ TMapSettings DesignedMapSettings() {
   settings.userAgent = kUserAgent;
   TTileSource tiles{QStringLiteral("Road map"), QString::fromLatin1(kOsmTiles),
                     QString::fromUtf8(kOsmAttribution)};
-  const QString url = qEnvironmentVariable("WAYBOOK_TILE_URL");
+  // Another tile server comes with its own attribution, never with the
+  // default's.
+  const QString url = UserSetting("map/tileUrl", "WAYBOOK_TILE_URL", QString());
   if (!url.isEmpty()) {
     tiles.urlTemplate = url;
-    tiles.attribution = qEnvironmentVariable("WAYBOOK_TILE_ATTRIBUTION");
+    tiles.attribution = UserSetting("map/tileAttribution", "WAYBOOK_TILE_ATTRIBUTION", QString());
   }
   settings.tiles.push_back(std::move(tiles));
   return settings;

@@ -53,8 +53,9 @@ struct TMapSettings {
 };
 
 // The designed road map: zoom 8 at latitude 0, longitude 0 on OpenStreetMap
-// standard tiles, unless WAYBOOK_TILE_URL (and WAYBOOK_TILE_ATTRIBUTION)
-// name another tile server.
+// standard tiles, unless the user's settings ("[map] tileUrl" and
+// "tileAttribution") or the environment (WAYBOOK_TILE_URL and
+// WAYBOOK_TILE_ATTRIBUTION, which win) name another tile server.
 TMapSettings DesignedMapSettings();
 
 }  // namespace waybook

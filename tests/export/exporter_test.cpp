@@ -4,6 +4,9 @@
 #include "export/marks_exporter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "comma_locale.h"
 #include "database/error.h"
@@ -281,6 +284,30 @@ TEST_F(ExporterTest, FailuresNameTheFileAndLeaveNothingBehind) {
   }
   EXPECT_FALSE(marks().ControlsDisabled());
   EXPECT_EQ(test::FolderNames(root_.Path()), (std::vector<std::string>{"MarksIcons", "app"}));
+}
+
+TEST_F(ExporterTest, AnIconIndexThatIsNotARegularFileStopsTheMapExport) {
+  const std::filesystem::path index = exporter().IconIndexFile();
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(index.c_str(), 0600), 0); }},
+      {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", index); }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(index);
+    c.make();
+    try {
+      exporter().ExportMp(TExportScope::esVisible, out("special.mp").string());
+      ADD_FAILURE() << c.what << ": exported";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find("'" + index.string() + "': it is not a regular file"),
+                std::string::npos)
+          << c.what << ": " << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(out("special.mp"))) << c.what;
+  }
 }
 
 TEST_F(ExporterTest, ClosedTables) {

@@ -113,6 +113,13 @@ TEST(KmzTest, IconFilesAreFoundOnlyInTheIconFolder) {
   std::filesystem::create_directories(icons / "folder.png");
   std::filesystem::create_directories(icons / "sub");
   test::WriteFile(icons / "sub" / "x.png", "x");
+  // Links: to a file outside (relative and absolute), and to files inside.
+  std::filesystem::create_symlink("../secret.png", icons / "leak.png");
+  std::filesystem::create_symlink(dir.Path() / "secret.png", icons / "Absolute.png");
+  std::filesystem::create_symlink("../MarksIcons/../secret.png", icons / "roundabout.png");
+  std::filesystem::create_symlink("airport.png", icons / "alias.png");
+  std::filesystem::create_symlink("sub/x.png", icons / "deeper.png");
+  ASSERT_EQ(::mkfifo((icons / "fifo.png").c_str(), 0600), 0);
   const struct {
     std::string name;
     std::string found;  // file name in the icon folder, or empty
@@ -130,6 +137,12 @@ TEST(KmzTest, IconFilesAreFoundOnlyInTheIconFolder) {
       {"", ""},
       {"folder.png", ""},
       {"missing.png", ""},
+      {"leak.png", ""},
+      {"absolute.png", ""},
+      {"roundabout.png", ""},
+      {"alias.png", "alias.png"},
+      {"deeper.png", "deeper.png"},
+      {"fifo.png", ""},
   };
   for (const auto& c : cases) {
     const auto file = FindIconFile(icons, c.name);
@@ -197,6 +210,21 @@ TEST_F(KmzExportTest, IconsInListOrderThenTheDocument) {
   EXPECT_EQ(EntryBytes(target, "Airport.PNG"), test::ReadFile(icons() / "airport.png"));
   EXPECT_EQ(EntryBytes(target, "park.png"), "");
   EXPECT_EQ(EntryBytes(target, "Музей.png"), "museum");
+  test::ExpectGolden("visible_kmz.kml", EntryBytes(target, "trip.kml"));
+}
+
+TEST_F(KmzExportTest, AnIconLinkedToAFileOutsideTheIconFolderIsLeftOut) {
+  // The icon of a point mark, "Музей.png", is a link to app/secret.png.
+  std::filesystem::remove(icons() / "Музей.png");
+  std::filesystem::create_symlink("../secret.png", icons() / "Музей.png");
+  const auto target = root_.Path() / "trip.kmz";
+  project_->exporter.ExportKmz(TExportScope::esVisible, target.string());
+  std::vector<std::string> names;
+  for (const CentralEntry& entry : CentralDirectory(test::ReadFile(target))) {
+    names.push_back(entry.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Airport.PNG", "park.png", "trip.kml"}));
+  // The placemark keeps its reference to "Музей.png"; the document is the same.
   test::ExpectGolden("visible_kmz.kml", EntryBytes(target, "trip.kml"));
 }
 

@@ -4,35 +4,50 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "database/error.h"
 
 namespace waybook {
+
+NotRegularFileError::NotRegularFileError(const std::filesystem::path& path)
+    : Error("Cannot read file '" + path.string() + "': it is not a regular file") {}
+
 std::string SystemErrorText(const std::filesystem::path& path, int error) {
   return "'" + path.string() + "': " + std::strerror(error);
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Opened without waiting, so that a FIFO cannot block the open; only
+  // regular files (after links) are read, so that neither a FIFO nor a device
+  // such as /dev/zero is read without end.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) throw Error("Cannot open file " + SystemErrorText(path, errno));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) throw Error("Cannot read file " + SystemErrorText(path, errno));
   if (S_ISDIR(st.st_mode)) throw Error("Cannot read file " + SystemErrorText(path, EISDIR));
+  if (!S_ISREG(st.st_mode)) throw NotRegularFileError(path);
   std::string data;
-  data.resize(static_cast<std::size_t>(st.st_size));
   std::size_t done = 0;
-  for (;;) {
-    if (done == data.size()) data.resize(data.size() + 65536);  // the file grew, or is special
-    const ssize_t n = ::read(fd.get(), data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw Error("Cannot read file " + SystemErrorText(path, errno));
+  try {
+    data.resize(static_cast<std::size_t>(st.st_size));
+    for (;;) {
+      if (done == data.size()) data.resize(data.size() + 65536);  // the file grew
+      const ssize_t n = ::read(fd.get(), data.data() + done, data.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw Error("Cannot read file " + SystemErrorText(path, errno));
+      }
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
     }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
+  } catch (const std::bad_alloc&) {
+    throw Error("Not enough memory to read '" + path.string() + "' (" +
+                std::to_string(std::max<std::uint64_t>(st.st_size, done)) + " bytes)");
   }
   data.resize(done);
   return data;

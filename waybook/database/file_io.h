@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "database/error.h"
+
 namespace waybook {
 
 // Closes a file descriptor on every path out of a scope.
@@ -27,7 +29,17 @@ class FileDescriptor {
   int fd_;
 };
 
-// The whole file. Throws Error naming the file and the system's reason.
+// Thrown for a path that is neither a regular file (after following links)
+// nor a folder: a FIFO, a device, a socket.
+class NotRegularFileError : public Error {
+ public:
+  explicit NotRegularFileError(const std::filesystem::path& path);
+};
+
+// The whole file. Throws Error naming the file and the system's reason,
+// NotRegularFileError for a FIFO or a device (which is never read or waited
+// on), and "Not enough memory to read '<file>' (<size> bytes)" when the
+// bytes do not fit in memory.
 std::string ReadFileBytes(const std::filesystem::path& path);
 
 // Writes `data` to a temporary file in the target's folder, flushes it to

@@ -1,6 +1,7 @@
 #include "database/project_icons.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QByteArray>
 #include <QImageReader>
 #include <QString>
 
@@ -9,6 +10,7 @@
 
 #include "database/cp1251.h"
 #include "database/error.h"
+#include "database/file_io.h"
 
 namespace waybook {
 namespace {
@@ -84,7 +86,12 @@ std::vector<std::filesystem::path> ListIconFiles(const std::filesystem::path& fo
 }
 
 QImage LoadPngImage(const std::filesystem::path& file) {
-  QImageReader reader(QFile::decodeName(file.c_str()), "png");
+  // Read through ReadFileBytes, so that a FIFO or a device named like an icon
+  // is refused instead of read.
+  QByteArray bytes = QByteArray::fromStdString(ReadFileBytes(file));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "png");
   reader.setAutoDetectImageFormat(false);
   QImage image = reader.read();
   if (image.isNull()) {

@@ -48,7 +48,8 @@ class IconImageList {
 // cannot be listed gives no entries.
 std::vector<std::filesystem::path> ListIconFiles(const std::filesystem::path& folder);
 
-// Decodes one PNG file. Throws Error naming the file and the reason.
+// Decodes one PNG file. Throws Error naming the file and the reason; a FIFO
+// or a device is refused without being read (NotRegularFileError).
 QImage LoadPngImage(const std::filesystem::path& file);
 
 // The name under which a listed file is kept: a UTF-8 file name that

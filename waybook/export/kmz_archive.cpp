@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <memory>
@@ -55,6 +56,24 @@ bool IsRegularFile(const std::filesystem::path& path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
+// True when the file, all links resolved, lies inside the folder, all links
+// resolved: a link in a project folder received from someone else must not
+// carry a private file into an archive that is passed on.
+bool ResolvesInside(const std::filesystem::path& file, const std::filesystem::path& folder) {
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::canonical(file, error);
+  if (error) return false;
+  const std::filesystem::path base = std::filesystem::canonical(folder, error);
+  if (error) return false;
+  const auto [inBase, inReal] = std::mismatch(base.begin(), base.end(), real.begin(), real.end());
+  return inBase == base.end() && inReal != real.end();
+}
+
+// A regular file that may go into the archive.
+bool IsArchivableIcon(const std::filesystem::path& file, const std::filesystem::path& folder) {
+  return IsRegularFile(file) && ResolvesInside(file, folder);
+}
+
 // Adds bytes that live until the archive is closed.
 void AddEntry(zip_t* archive, const std::filesystem::path& target, const std::string& name,
               std::string_view bytes, std::time_t mtime) {
@@ -90,7 +109,7 @@ bool IsPlainIconName(std::string_view name) {
 std::filesystem::path FindIconFile(const std::filesystem::path& iconFolder, std::string_view name) {
   if (!IsPlainIconName(name)) return {};
   const std::filesystem::path exact = iconFolder / Cp1251ToUtf8(name);
-  if (IsRegularFile(exact)) return exact;
+  if (IsArchivableIcon(exact, iconFolder)) return exact;
   // The viewer's icon folder comes from a file system that ignores case.
   const std::string wanted = LowerCaseCp1251(name);
   std::error_code error;
@@ -98,7 +117,9 @@ std::filesystem::path FindIconFile(const std::filesystem::path& iconFolder, std:
        it.increment(error)) {
     const std::string entry = it->path().filename().string();
     const std::string entryCp1251 = IsValidUtf8(entry) ? Utf8ToCp1251(entry) : entry;
-    if (LowerCaseCp1251(entryCp1251) == wanted && IsRegularFile(it->path())) return it->path();
+    if (LowerCaseCp1251(entryCp1251) == wanted && IsArchivableIcon(it->path(), iconFolder)) {
+      return it->path();
+    }
   }
   return {};
 }

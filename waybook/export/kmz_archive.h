@@ -19,8 +19,9 @@ bool IsPlainIconName(std::string_view name);
 
 // The file of an icon name (Windows-1251) in the icon folder: the name in
 // UTF-8 if such a regular file exists, else a regular file whose name equals
-// it without regard to letter case. Empty when there is none or when the
-// name is not a plain file name.
+// it without regard to letter case. Empty when there is none, when the name
+// is not a plain file name, or when the file, its links resolved, lies
+// outside the icon folder (a link to a file elsewhere is not archived).
 std::filesystem::path FindIconFile(const std::filesystem::path& iconFolder, std::string_view name);
 
 // Writes the archive to a temporary file beside the target and renames it

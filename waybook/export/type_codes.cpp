@@ -104,6 +104,8 @@ void LoadTypeCodesFromFile(TTypeCodes& codes, const std::filesystem::path& iconI
   std::string text;
   try {
     text = ReadFileBytes(iconIndexFile);
+  } catch (const NotRegularFileError&) {
+    throw;  // a FIFO or a device in its place: a fault to report
   } catch (const Error&) {
     return;  // no index file: every object gets the default type
   }

@@ -42,7 +42,8 @@ class TTypeCodes {
 };
 
 // Rebuilds the codes from the icon index file. A missing or unreadable file
-// counts as a file without sections.
+// counts as a file without sections; a FIFO or a device in its place throws
+// NotRegularFileError (it is never read, nor waited on).
 void LoadTypeCodesFromFile(TTypeCodes& codes, const std::filesystem::path& iconIndexFile);
 
 // "Type=" and the value found for the name, or "Type=0x0b00" when there is

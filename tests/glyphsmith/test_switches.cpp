@@ -34,12 +34,14 @@ class Switches : public ::testing::Test {
   }
 
   // Runs the copied program without DISPLAY, WAYLAND_DISPLAY and
-  // QT_QPA_PLATFORM. A run that has not ended after `waitMs` is ended.
-  TRun Run(const QStringList& args, int waitMs = 30000) {
+  // QT_QPA_PLATFORM (with `offscreen`, on Qt's offscreen platform, where the
+  // window can open). A run that has not ended after `waitMs` is ended.
+  TRun Run(const QStringList& args, int waitMs = 30000, bool offscreen = false) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM");
+    if (offscreen) env.insert("QT_QPA_PLATFORM", "offscreen");
     QProcess process;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(QString::fromStdString(FDir.Path()));
@@ -239,7 +241,7 @@ TEST_F(Switches, EntriesThatAreNotRegularFilesAreRefusedWithoutWaiting) {
 TEST_F(Switches, WithoutActingSwitchTheWindowOpens) {
   for (const QStringList& args :
        {QStringList{}, QStringList{"-16X16"}, QStringList{"/reindex", "-garmincolor"}}) {
-    const TRun run = Run(args, 1500);
+    const TRun run = Run(args, 1500, true);
     EXPECT_FALSE(run.finished) << args.join(' ').toStdString() << ": " << run.err;
   }
   EXPECT_FALSE(Exists(TypPath()));

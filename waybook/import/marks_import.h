@@ -25,7 +25,9 @@ struct TImportSummary {
   std::vector<std::string> Warnings;  // UTF-8, in file order
 };
 
-// Adds every mark of the results, in order, as a new record of `marks`:
+// Adds every mark of the results as a new record of `marks`, in the order of
+// their names (the records of equal names in file order), which is the order
+// the table shows them in anyway; ids are given in that order:
 // "id" from the table's autoincrement, "name", "descr", "picname" (null when
 // empty), "lonlatarr" as stored 80-bit points, the bounds "lonL", "latT",
 // "LonR", "LatB", "visible" true and "categoryid" the given id; "scale1",
@@ -33,8 +35,10 @@ struct TImportSummary {
 // First the icons of the results are written into `iconFolder` (see
 // IconFilesWrite, which may change the marks' "picname"). The table must be
 // open; an edit in progress is posted first. Every check that could fail
-// runs before the first record is added, so an Error leaves the table as it
-// was. The records are pending changes; nothing is saved. Returns the count.
+// runs before the first record is added (short of memory running out), so
+// an Error leaves the table as it was. The records are pending changes;
+// nothing is saved. The display of the table is suspended meanwhile and
+// refreshed once. Returns the count.
 std::size_t InsertImportedMarks(DataTable& marks, std::int64_t categoryId,
                                 std::vector<TImportResult>& results,
                                 const std::filesystem::path& iconFolder);

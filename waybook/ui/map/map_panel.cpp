@@ -146,7 +146,7 @@ void MapPanel::ShowMark(const TMarkInfo& mark) {
     items_.marker.title = FromTableText(mark.Name);
     items_.marker.visible = true;
     script += CenterMarkerScript(point) + MarkerTitleScript(items_.marker.title) +
-              ItemVisibleScript(TMapItemKind::marker, true) + QStringLiteral("MapGetCenter();");
+              ItemVisibleScript(TMapItemKind::marker, true) + MapCenterScript();
     if (!mapCreated_) return;
     view_->RunScript(script, [self = QPointer<MapPanel>(this)](const QVariant& center) {
       const QVariantList latLng = center.toList();

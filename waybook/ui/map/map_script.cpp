@@ -121,9 +121,11 @@ QString DoMapScript(const TMapSettings& settings, const TMapItems& items) {
 }
 
 QString CenterMarkerScript(const MapLatLng& center) {
-  return QStringLiteral("MapSetCenter(%1,%2);MarkerSetPosition(MapGetCenter());MapGetCenter();")
+  return QStringLiteral("MapSetCenter(%1,%2);MarkerSetPosition(MapGetCenter());")
       .arg(JsNumber(center.lat), JsNumber(center.lon));
 }
+
+QString MapCenterScript() { return QStringLiteral("MapGetCenter();"); }
 
 QString MarkerTitleScript(const QString& title) {
   return QStringLiteral("MarkerSetTitle(%1);").arg(JsString(title));

@@ -21,9 +21,10 @@ QString JsString(const QString& text);
 
 // DoMap with the settings, then the items drawn as they stand.
 QString DoMapScript(const TMapSettings& settings, const TMapItems& items);
-// Centres the map there and moves marker 0 to the centre the map reports;
-// the script's value is that centre, [lat, lon].
+// Centres the map there and moves marker 0 to the centre the map reports.
 QString CenterMarkerScript(const MapLatLng& center);
+// A script whose value is the map's centre, [lat, lon].
+QString MapCenterScript();
 QString MarkerTitleScript(const QString& title);
 QString ItemVisibleScript(TMapItemKind kind, bool visible);
 // Appends the call that sets the item's path. Long paths make long texts:

@@ -75,6 +75,13 @@ struct TColorCase {
   const char* expected;
 };
 
+// Cases are printed by their fields: the default printer shows the raw bytes,
+// padding included, which valgrind reports as uninitialised.
+void PrintTo(const TColorCase& c, std::ostream* out) {
+  *out << "(" << c.red << ", " << c.green << ", " << c.blue << (c.palette ? ", palette" : "")
+       << ") -> " << c.expected;
+}
+
 class ColorStringTest : public ::testing::TestWithParam<TColorCase> {};
 
 TEST_P(ColorStringTest, WorkedValue) {
@@ -146,6 +153,8 @@ struct TCodeCase {
   int index;
   const char* code;
 };
+
+void PrintTo(const TCodeCase& c, std::ostream* out) { *out << c.index << " -> " << c.code; }
 
 class TwoCharacterCodeTest : public ::testing::TestWithParam<TCodeCase> {};
 

@@ -65,6 +65,8 @@ struct TCodeCase {
   const char* code;
 };
 
+void PrintTo(const TCodeCase& c, std::ostream* out) { *out << c.n << " -> " << c.code; }
+
 class IconCodeTest : public ::testing::TestWithParam<TCodeCase> {};
 
 TEST_P(IconCodeTest, Code) { EXPECT_EQ(IconTypeCode(GetParam().n), GetParam().code); }
@@ -99,10 +101,16 @@ TEST(IconIndex, LowerCasingIsAsciiOnly) {
   EXPECT_EQ(FileNameToAnsi("\xFF\xFE.png"), "\xFF\xFE.png");          // not UTF-8: bytes kept
 }
 
+// Printed by its fields: the default printer shows the raw bytes, padding
+// included, which valgrind reports as uninitialised.
 struct TPatternCase {
   const char* name;
   bool matches;
 };
+
+void PrintTo(const TPatternCase& c, std::ostream* out) {
+  *out << c.name << (c.matches ? " matches" : " does not match");
+}
 
 class PngPatternTest : public ::testing::TestWithParam<TPatternCase> {};
 

@@ -10,6 +10,8 @@ namespace {
 
 using namespace std::string_literals;
 
+// Cases are printed by their fields: the default printer shows the raw bytes,
+// padding included, which valgrind reports as uninitialised.
 struct TReadCase {
   const char* what;
   std::string text;
@@ -17,6 +19,8 @@ struct TReadCase {
   // section, key, expected value
   std::vector<std::tuple<const char*, const char*, const char*>> values;
 };
+
+void PrintTo(const TReadCase& c, std::ostream* out) { *out << c.what; }
 
 class IniReadTest : public ::testing::TestWithParam<TReadCase> {};
 
@@ -90,6 +94,10 @@ struct TVisibleCase {
   const char* value;
   bool visible;
 };
+
+void PrintTo(const TVisibleCase& c, std::ostream* out) {
+  *out << '"' << c.value << (c.visible ? "\" visible" : "\" hidden");
+}
 
 class VisibleRuleTest : public ::testing::TestWithParam<TVisibleCase> {};
 

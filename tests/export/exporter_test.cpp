@@ -100,6 +100,14 @@ TEST_F(ExporterTest, VisibleCategoriesInEveryFormat) {
   }
 }
 
+TEST_F(ExporterTest, NulBytesOfTheHeaderSettingsAreDropped) {
+  ExportSettings& settings = exporter().Context().settings;
+  settings.wptSiteLine.insert(3, 1, '\0');
+  settings.mpCopyright.insert(8, 1, '\0');
+  test::ExpectGolden("visible.wpt", Export(TExportFormat::efWpt, TExportScope::esVisible, "a.wpt"));
+  test::ExpectGolden("visible.mp", Export(TExportFormat::efMp, TExportScope::esVisible, "a.mp"));
+}
+
 TEST_F(ExporterTest, NumbersIgnoreACommaLocale) {
   test::CommaLocale locale;
   if (!locale.Active()) GTEST_SKIP() << "no comma locale: " << locale.Reason();

@@ -129,9 +129,11 @@ void MarksExporter::ExportWpt(TExportScope scope, std::string fileName) {
   fileName = TargetFileName(TExportFormat::efWpt, std::move(fileName));
   if (fileName.empty()) return;
   ForEachMarkInScope(scope, &MarksExporter::WriteWptLine);
-  WriteExportFile(fileName,
-                  FrameDocument(kWptFileFrame, {context_.settings.wptSiteLine, FExportText},
-                                FExportText.size()));
+  // Header lines from the settings are kept to one line without NUL bytes,
+  // which would end the written file there.
+  WriteExportFile(fileName, FrameDocument(kWptFileFrame,
+                                          {OneLineText(context_.settings.wptSiteLine), FExportText},
+                                          FExportText.size()));
 }
 
 void MarksExporter::ExportMp(TExportScope scope, std::string fileName) {
@@ -139,9 +141,9 @@ void MarksExporter::ExportMp(TExportScope scope, std::string fileName) {
   if (fileName.empty()) return;
   LoadTypeCodes();
   ForEachMarkInScope(scope, &MarksExporter::WriteMpObject);
-  WriteExportFile(fileName,
-                  FrameDocument(kMpFileFrame, {context_.settings.mpCopyright, FExportText},
-                                FExportText.size()));
+  WriteExportFile(fileName, FrameDocument(kMpFileFrame,
+                                          {OneLineText(context_.settings.mpCopyright), FExportText},
+                                          FExportText.size()));
 }
 
 std::optional<std::string> MarksExporter::ShowExportCount() const {

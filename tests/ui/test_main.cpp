@@ -8,6 +8,12 @@
 
 #include "ui/batch_start.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// On an X display Qt connects to the session bus through libdbus, which
+// keeps its buffers for the life of the process; not ours to find.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::testing::InitGoogleTest(&argc, argv);

@@ -15,10 +15,6 @@
 #include "database/project.h"
 #include "project_files.h"
 
-// Huge allocations return null (and so throw std::bad_alloc) under
-// AddressSanitizer too, as they do without it.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
-
 namespace waybook {
 namespace {
 
@@ -77,6 +73,9 @@ TEST(SpecialFilesTest, TablesAndIconsThatAreNotRegularFilesAreRefused) {
 }
 
 TEST(SpecialFilesTest, ATableTooLargeForMemoryIsReportedWithItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "under AddressSanitizer a failed allocation ends the process";
+#endif
   std::ifstream overcommit("/proc/sys/vm/overcommit_memory");
   int mode = 0;
   if (overcommit >> mode && mode == 1) {

@@ -5,9 +5,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QProgressDialog>
 
 #include <exception>
+#include <filesystem>
 
+#include "database/project_icons.h"
+#include "import/marks_import.h"
 #include "ui/design_scale.h"
 #include "ui/table_text.h"
 #include "ui/user_settings.h"
@@ -109,6 +113,8 @@ void TfrmMain::CreateMenus() {
   exportMenu->addSeparator()->setObjectName(QStringLiteral("N3"));
   connect(AddItem(*exportMenu, "mnExportVisiblelMP", "Visible to MP"), &QAction::triggered, this,
           &TfrmMain::mnExportVisiblelMPClick);
+
+  connect(AddItem(bar, "Import1", "Import"), &QAction::triggered, this, &TfrmMain::Import1Click);
 
   AddDivider(bar, "N1");
   connect(AddItem(bar, "Reindex1", "Reindex"), &QAction::triggered, this, &TfrmMain::Reindex1Click);
@@ -286,6 +292,48 @@ void TfrmMain::mnSaveSelectedToWptClick() {
 }
 void TfrmMain::mnExportToKmzClick() {
   RunExport(&MarksExporter::ExportKmz, TExportScope::esSelected, false);
+}
+
+// Marks of KML, KMZ, GPX and waypoint files become new marks of the current
+// category, pending like any edit; nothing is saved by the import.
+void TfrmMain::Import1Click() {
+  DataTable& cats = project_.CDCats();
+  if (!cats.Active() || cats.IsEmpty()) {
+    dialogs_.ShowError(this, QStringLiteral("Open a project and pick a category to import into."));
+    return;
+  }
+  const QStringList chosen = dialogs_.AskImportFileNames(this);
+  if (chosen.isEmpty()) return;
+  std::vector<std::filesystem::path> files;
+  for (const QString& file : chosen) files.emplace_back(ToPathText(file));
+  QProgressDialog progress(QStringLiteral("Importing..."), QStringLiteral("Cancel"), 0,
+                           int(files.size()), this);
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(500);
+  TImportSummary summary;
+  const bool done = RunCommand(
+      [&] {
+        const std::int64_t categoryId = cats.AsInteger(cats.Field("id"));
+        const std::filesystem::path icons =
+            std::filesystem::path(project_.ProjectDir()) / kIconFolder;
+        summary = ImportFiles(project_.CDMarks(), categoryId, files, icons,
+                              [&](std::size_t fileDone, std::size_t) {
+                                progress.setValue(int(fileDone));
+                                return !progress.wasCanceled();
+                              });
+        if (summary.Imported > 0) project_.LoadIconImages(project_.ProjectDir());
+      },
+      true);
+  progress.reset();
+  if (!done || summary.Cancelled) return;
+  QString detail;
+  if (!summary.Warnings.empty()) {
+    detail = QString::number(summary.Warnings.size()) + QStringLiteral(" warnings:");
+    for (std::size_t i = 0; i < summary.Warnings.size() && i < 5; ++i) {
+      detail += QChar('\n') + QString::fromStdString(summary.Warnings[i]);
+    }
+  }
+  dialogs_.ShowMessage(this, QStringLiteral("Imported %1 objects").arg(summary.Imported), detail);
 }
 
 void TfrmMain::Show1Click() {

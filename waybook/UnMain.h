@@ -77,6 +77,7 @@ class TfrmMain : public QMainWindow {
   void mnSaveSelectedToWptClick();
   void mnExportToKmzClick();
   void Show1Click();
+  void Import1Click();
   void GRMarksDblClick();
 
   void OpenProject(const std::string& dir);

@@ -53,6 +53,7 @@ class BenchDialogs : public waybook::EditorDialogs {
   waybook::TCloseAnswer AskSaveChanges(QWidget*) override { return waybook::TCloseAnswer::caNo; }
   bool AskConfirmation(QWidget*, const QString&) override { return false; }
   QString ChooseDirectory(QWidget*) override { return dir_; }
+  QStringList AskImportFileNames(QWidget*) override { return {}; }
   QString AskSaveFileName(QWidget*, const waybook::TSaveDialogPreset&) override { return {}; }
 
  private:

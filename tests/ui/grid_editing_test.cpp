@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <fstream>
+
 #include "grid_window.h"
 #include "ui/grid_delegate.h"
 
@@ -221,6 +223,38 @@ TEST_F(GridEditingTest, ARightClickKeepsTheSelectionForSelectedExports) {
   // Another category clears the selection.
   Click(window->GrCats(), 0, "name");
   EXPECT_TRUE(marks.SelectedBookmarks().empty());
+}
+
+// "Import" adds the marks of the chosen files to the current category as
+// pending changes and reports the count; a file it cannot read changes nothing.
+TEST_F(GridEditingTest, ImportAddsTheMarksOfFilesToTheCurrentCategory) {
+  auto window = LoadedWindow();
+  const std::filesystem::path gpx = projectDir_ / "shared.gpx";
+  std::ofstream(gpx) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+  <wpt lat="59.5" lon="30.25"><name>Родник</name><desc>cold</desc></wpt>
+  <trk><name>Тропа</name><trkseg><trkpt lat="59.5" lon="30.25"/><trkpt lat="59.6" lon="30.3"/></trkseg></trk>
+</gpx>)";
+  const std::filesystem::path broken = projectDir_ / "broken.gpx";
+  std::ofstream(broken) << "<gpx><wpt lat=";
+  DataTable& marks = window->Project().CDMarks();
+
+  dialogs_.importFiles = {QString::fromStdString(broken.string())};
+  window->findChild<QAction*>("Import1")->trigger();
+  ASSERT_EQ(dialogs_.errors.size(), 1);
+  EXPECT_TRUE(dialogs_.errors[0].contains("broken.gpx")) << dialogs_.errors[0].toStdString();
+  EXPECT_EQ(marks.ChangeCount(), 0);
+
+  dialogs_.importFiles = {QString::fromStdString(gpx.string())};
+  window->findChild<QAction*>("Import1")->trigger();
+  EXPECT_EQ(dialogs_.messages, QStringList{"Imported 2 objects"});
+  EXPECT_EQ(marks.ChangeCount(), 2);
+  EXPECT_TRUE(window->Project().HasUnsavedChanges());
+  std::vector<QString> names;
+  for (int row = 0; row < window->GRMarks().Model().rowCount(); ++row) {
+    names.push_back(Text(window->GRMarks(), row, "name"));
+  }
+  EXPECT_EQ(names, (std::vector<QString>{"Родник", "Тропа", "A", "B", "C", "D", "E"}));
 }
 
 }  // namespace

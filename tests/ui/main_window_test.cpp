@@ -120,6 +120,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithoutShortcuts) {
               {{"Load1", "Load"},
                {"Save1", "Save"},
                {"mnExportMP", "Export"},
+               {"Import1", "Import"},
                {"N1", "|", false},
                {"Reindex1", "Reindex"},
                {"New1", "New"},

@@ -69,6 +69,11 @@ bool FakeDialogs::AskConfirmation(QWidget*, const QString& question) {
   return confirmAnswer;
 }
 
+QStringList FakeDialogs::AskImportFileNames(QWidget*) {
+  noteCursor();
+  return importFiles;
+}
+
 QString FakeDialogs::ChooseDirectory(QWidget*) {
   noteCursor();
   ++directoryChoosers;

@@ -38,6 +38,7 @@ class FakeDialogs : public EditorDialogs {
   TCloseAnswer AskSaveChanges(QWidget* parent) override;
   bool AskConfirmation(QWidget* parent, const QString& question) override;
   QString ChooseDirectory(QWidget* parent) override;
+  QStringList AskImportFileNames(QWidget* parent) override;
   QString AskSaveFileName(QWidget* parent, const TSaveDialogPreset& preset) override;
 
   // Answers.
@@ -45,6 +46,7 @@ class FakeDialogs : public EditorDialogs {
   std::deque<QString> directories;  // one per folder chooser; none left: cancelled
   QString saveFileName;             // empty: cancelled
   bool confirmAnswer = false;       // OK or Cancel
+  QStringList importFiles;          // the files "Import" opens; empty: cancelled
 
   // What was shown.
   QStringList errors;

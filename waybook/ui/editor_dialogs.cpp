@@ -58,6 +58,12 @@ QString QtEditorDialogs::ChooseDirectory(QWidget* parent) {
                                            QString(), QFileDialog::ShowDirsOnly);
 }
 
+QStringList QtEditorDialogs::AskImportFileNames(QWidget* parent) {
+  return QFileDialog::getOpenFileNames(
+      parent, QStringLiteral("Import"), QString(),
+      QStringLiteral("Marks files (*.kml *.kmz *.gpx *.wpt);;All Files (*)"));
+}
+
 QString QtEditorDialogs::AskSaveFileName(QWidget* parent, const TSaveDialogPreset& preset) {
   QFileDialog dialog(parent);
   dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -35,6 +35,9 @@ class EditorDialogs {
   virtual bool AskConfirmation(QWidget* parent, const QString& question) = 0;
   // The folder chooser titled "Select Main Directory"; empty when cancelled.
   virtual QString ChooseDirectory(QWidget* parent) = 0;
+  // The open dialog of "Import": KML, KMZ, GPX and waypoint files, several
+  // at once; empty when cancelled.
+  virtual QStringList AskImportFileNames(QWidget* parent) = 0;
   // The save dialog with a preset; empty when cancelled. An existing file
   // is replaced without a question.
   virtual QString AskSaveFileName(QWidget* parent, const TSaveDialogPreset& preset) = 0;
@@ -48,6 +51,7 @@ class QtEditorDialogs : public EditorDialogs {
   TCloseAnswer AskSaveChanges(QWidget* parent) override;
   bool AskConfirmation(QWidget* parent, const QString& question) override;
   QString ChooseDirectory(QWidget* parent) override;
+  QStringList AskImportFileNames(QWidget* parent) override;
   QString AskSaveFileName(QWidget* parent, const TSaveDialogPreset& preset) override;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/user_settings.h"
 
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <cstdlib>
 
@@ -12,8 +13,11 @@ QString UserSetting(const char* key, const char* environment, const QString& fal
   if (const char* value = std::getenv(environment); value != nullptr && *value != '\0') {
     return QString::fromUtf8(value);
   }
-  const QSettings file(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("waybook"),
-                       QStringLiteral("waybook"));
+  // The place is asked each time (QSettings' own user scope is fixed at
+  // its first use in the process).
+  const QSettings file(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                           QStringLiteral("/waybook/waybook.ini"),
+                       QSettings::IniFormat);
   const QVariant value = file.value(QString::fromUtf8(key), fallback);
   // The INI form reads an unquoted value with commas ("name,2026") as a list.
   if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(QChar(','));

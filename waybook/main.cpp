@@ -46,7 +46,11 @@ int RunBatch(int argc, char** argv, const waybook::TCommandLine& line) {
     const std::string dir = line.projectDir.empty()
                                 ? waybook::ExecutableDir()
                                 : WithSeparator(std::filesystem::absolute(line.projectDir));
-    waybook::RunBatchExport(*line.batch, dir, waybook::ReadExportSettings());
+    if (line.kind == waybook::TCommandLine::Kind::Import) {
+      waybook::RunBatchImport(line.files, line.category, dir);
+    } else {
+      waybook::RunBatchExport(*line.batch, dir, waybook::ReadExportSettings());
+    }
   } catch (const std::exception& error) {
     const QByteArray message = waybook::FromMessageText(error.what()).toLocal8Bit();
     std::fprintf(stderr, "Application Error: %s\n", message.constData());
@@ -83,6 +87,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "waybook: %s\n%s", line.error.c_str(), waybook::UsageText().c_str());
       return 2;
     case waybook::TCommandLine::Kind::Batch:
+    case waybook::TCommandLine::Kind::Import:
       if (!CheckProjectDir(line.projectDir)) return 1;
       return RunBatch(argc, argv, line);
     case waybook::TCommandLine::Kind::Window:

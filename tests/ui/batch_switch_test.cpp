@@ -14,6 +14,7 @@
 
 #include "database/data_table.h"
 #include "database/marks_tables.h"
+#include "database/project.h"
 #include "ui/batch_start.h"
 #include "ui_test_support.h"
 
@@ -274,6 +275,48 @@ TEST_F(BatchRunTest, AProjectFolderAndTheUserSettingsAreUsed) {
   const RunResult missing = Run({"-exportWPT", "-project", "nowhere"});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_TRUE(missing.errorOutput.contains("'nowhere'")) << missing.errorOutput.toStdString();
+}
+
+// "-import" adds the marks of files to a category, made when missing, and
+// saves with backups; a file it cannot read ends the run with nothing saved.
+TEST_F(BatchRunTest, ImportAddsMarksToANamedCategoryAndSaves) {
+  const fs::path gpx = workDir_ / "shared.gpx";
+  std::ofstream(gpx) << R"(<?xml version="1.0"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+  <wpt lat="59.5" lon="30.25"><name>Родник</name></wpt>
+  <wpt lat="59.6" lon="30.5"><name>Брод</name></wpt>
+</gpx>)";
+  const fs::path broken = workDir_ / "broken.kml";
+  std::ofstream(broken) << "<kml><Placemark>";
+  const std::string before = ReadFile(projectDir_ / kMarksFile);
+
+  const RunResult failed = Run({"-import", QString::fromStdString(gpx.string()),
+                                QString::fromStdString(broken.string()), "-category", "Новые"});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_TRUE(failed.errorOutput.startsWith("Application Error: "))
+      << failed.errorOutput.toStdString();
+  EXPECT_TRUE(failed.errorOutput.contains("broken.kml")) << failed.errorOutput.toStdString();
+  EXPECT_EQ(ReadFile(projectDir_ / kMarksFile), before);
+  EXPECT_FALSE(fs::exists(projectDir_ / "marks.~sml"));
+
+  const RunResult done =
+      Run({"-import", QString::fromStdString(gpx.string()), "-category", "Новые"});
+  ASSERT_EQ(done.exitCode, 0) << done.errorOutput.toStdString();
+  EXPECT_TRUE(fs::exists(projectDir_ / "marks.~sml"));
+  MarksProject project;
+  project.OpenProject(projectDir_.string() + "/");
+  DataTable& cats = project.CDCats();
+  DataTable& marks = project.CDMarks();
+  bool found = false;
+  for (cats.First(); !cats.Eof(); cats.Next()) {
+    if (cats.AsString(cats.Field("name")) != Cp("Новые")) continue;
+    found = true;
+    EXPECT_TRUE(cats.AsBoolean(cats.Field("visible")));
+    ASSERT_EQ(marks.RecordCount(), 2);
+    marks.First();
+    EXPECT_EQ(marks.AsString(marks.Field("name")), Cp("Брод"));
+  }
+  EXPECT_TRUE(found);
 }
 
 }  // namespace

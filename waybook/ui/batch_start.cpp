@@ -6,7 +6,10 @@
 #include <array>
 #include <clocale>
 
+#include "database/error.h"
 #include "database/project.h"
+#include "database/project_icons.h"
+#include "import/marks_import.h"
 #include "ui/table_text.h"
 
 namespace waybook {
@@ -36,6 +39,35 @@ void RunBatchExport(const TBatchExport& batch, const std::string& exeDir,
   MarksExporter exporter(ExportContext{
       project.CDCats(), project.CDMarks(), project.ProjectDir(), exeDir, {}, {}, settings});
   (exporter.*batch.operation)(TExportScope::esVisible, std::string(batch.fileName));
+}
+
+void RunBatchImport(const std::vector<std::string>& files, const std::string& category,
+                    const std::string& projectDir) {
+  MarksProject project;
+  project.OpenProject(projectDir);
+  DataTable& cats = project.CDCats();
+  const std::size_t nameField = cats.Field("name");
+  const std::string name = ToTableText(QString::fromStdString(category));
+  bool found = false;
+  for (cats.First(); !cats.Eof() && !category.empty(); cats.Next()) {
+    if (cats.AsString(nameField) == name) {
+      found = true;
+      break;
+    }
+  }
+  if (!found && !category.empty()) {
+    cats.Insert();
+    cats.SetAsString(nameField, name);
+    cats.SetBoolean(cats.Field("visible"), true);
+    cats.Post();
+  } else if (!found) {
+    cats.First();
+    if (cats.IsEmpty()) throw Error("The project has no category to import into");
+  }
+  std::vector<std::filesystem::path> paths(files.begin(), files.end());
+  ImportFiles(project.CDMarks(), cats.AsInteger(cats.Field("id")), paths,
+              std::filesystem::path(project.ProjectDir()) / kIconFolder);
+  project.SaveProject();
 }
 
 std::string ExecutableDir() {

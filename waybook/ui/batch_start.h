@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "export/export_scope.h"
 #include "export/marks_exporter.h"
@@ -27,6 +28,13 @@ const TBatchExport* FindBatchExport(int argc, const char* const* argv);
 // export's file. Throws on every failure; asks nothing and saves nothing.
 void RunBatchExport(const TBatchExport& batch, const std::string& exeDir,
                     const ExportSettings& settings = {});
+
+// Opens the folder as the project, adds the marks of the files to the
+// category of that name (made, visible, when there is none; the first
+// category when the name is empty) and saves with backups. Throws on every
+// failure; nothing is saved then.
+void RunBatchImport(const std::vector<std::string>& files, const std::string& category,
+                    const std::string& projectDir);
 
 // The folder of the running executable, ending with a separator. Needs the
 // application object.

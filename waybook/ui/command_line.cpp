@@ -19,6 +19,22 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
     }
     return line;
   }
+  if (first == "-import") {
+    line.kind = TCommandLine::Kind::Import;
+    for (int i = 2; i < argc; ++i) {
+      const std::string_view arg = argv[i];
+      if ((arg == "-category" || arg == "-project") && i + 1 < argc) {
+        (arg == "-category" ? line.category : line.projectDir) = argv[++i];
+      } else {
+        line.files.emplace_back(arg);
+      }
+    }
+    if (line.files.empty()) {
+      line.kind = TCommandLine::Kind::Error;
+      line.error = "-import needs at least one file";
+    }
+    return line;
+  }
   if (first == "--help") {
     line.kind = TCommandLine::Kind::Help;
   } else if (first == "--version") {
@@ -42,14 +58,19 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
 std::string UsageText() {
   return "Usage: waybook [DIR]\n"
          "       waybook -exportKMZ|-exportWPT|-exportMP [-project DIR]\n"
+         "       waybook -import FILE... [-category NAME] [-project DIR]\n"
          "\n"
          "  DIR                open the project in DIR (a folder holding Categorymarks.sml\n"
          "                     and marks.sml) in the window\n"
          "  -exportKMZ         write the visible categories' marks to waybook.kmz\n"
          "  -exportWPT         write them to waybook.wpt (OziExplorer waypoints)\n"
          "  -exportMP          write them to waybook.mp (Polish-format map source)\n"
-         "  -project DIR       after an export switch: the tables come from DIR instead of\n"
-         "                     the program's folder; the file is written in the working folder\n"
+         "  -import FILE... [-category NAME] [-project DIR]\n"
+         "                     add the marks of KML, KMZ, GPX and waypoint files to the category\n"
+         "                     NAME (created when missing; else the first category) and save\n"
+         "  -project DIR       after an export switch or -import: the tables come from DIR\n"
+         "                     instead of the program's folder; files are written in the\n"
+         "                     working folder\n"
          "  --help             show this text\n"
          "  --version          show the version\n";
 }

@@ -4,18 +4,22 @@
 // window, with an optional project folder to open at start.
 
 #include <string>
+#include <vector>
 
 #include "ui/batch_start.h"
 
 namespace waybook {
 
 struct TCommandLine {
-  enum class Kind { Window, Batch, Help, Version, Error };
+  enum class Kind { Window, Batch, Import, Help, Version, Error };
   Kind kind = Kind::Window;
   const TBatchExport* batch = nullptr;
   // The folder given on the command line; empty when none was given.
   std::string projectDir;
   std::string error;  // for Kind::Error
+  // For Kind::Import: the files and the category's name.
+  std::vector<std::string> files;
+  std::string category;
 };
 
 // Arguments after a batch switch other than "-project DIR" are ignored, as

@@ -113,6 +113,8 @@ void TfrmMain::CreateMenus() {
   exportMenu->addSeparator()->setObjectName(QStringLiteral("N3"));
   connect(AddItem(*exportMenu, "mnExportVisiblelMP", "Visible to MP"), &QAction::triggered, this,
           &TfrmMain::mnExportVisiblelMPClick);
+  connect(AddItem(*exportMenu, "mnExportVisibleGPX", "Visible to GPX"), &QAction::triggered, this,
+          [this] { RunExport(&MarksExporter::ExportGpx, TExportScope::esVisible, true); });
 
   connect(AddItem(bar, "Import1", "Import"), &QAction::triggered, this, &TfrmMain::Import1Click);
 
@@ -133,6 +135,8 @@ void TfrmMain::CreateMenus() {
           &TfrmMain::mnExportCatalogToWptClick);
   connect(AddItem(*PopupCats_, "ExportCatalogToKmz", "Export To Kmz"), &QAction::triggered, this,
           &TfrmMain::ExportCatalogToKmzClick);
+  connect(AddItem(*PopupCats_, "mnExportCatalogToGpx", "Export To Gpx"), &QAction::triggered, this,
+          [this] { RunExport(&MarksExporter::ExportGpx, TExportScope::esCategory, true); });
 
   PopupMarks_ = new QMenu(this);
   PopupMarks_->setObjectName(QStringLiteral("PopupMarks"));
@@ -142,6 +146,8 @@ void TfrmMain::CreateMenus() {
           &TfrmMain::mnSaveSelectedToWptClick);
   connect(AddItem(*PopupMarks_, "mnExportToKmz", "Export To Kmz"), &QAction::triggered, this,
           &TfrmMain::mnExportToKmzClick);
+  connect(AddItem(*PopupMarks_, "mnSaveSelectedToGpx", "Export To Gpx"), &QAction::triggered, this,
+          [this] { RunExport(&MarksExporter::ExportGpx, TExportScope::esSelected, false); });
 
   for (DataGrid* grid : {GrCats_, GRMarks_}) grid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(GrCats_, &QWidget::customContextMenuRequested, this,

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   if (!DisplayAvailable()) {
     std::fputs(
         "waybook: no display found; the batch switches run without one: "
-        "-exportKMZ, -exportWPT, -exportMP (see waybook --help)\n",
+        "-exportKMZ, -exportWPT, -exportMP, -exportGPX (see waybook --help)\n",
         stderr);
     return 1;
   }

@@ -70,6 +70,9 @@ class ExporterTest : public testing::Test {
       case TExportFormat::efMp:
         exporter().ExportMp(scope, file.string());
         break;
+      case TExportFormat::efGpx:
+        exporter().ExportGpx(scope, file.string());
+        break;
     }
     return test::ReadFile(file);
   }
@@ -87,6 +90,7 @@ TEST_F(ExporterTest, VisibleCategoriesInEveryFormat) {
       {TExportFormat::efKml, "visible.kml", 9},
       {TExportFormat::efWpt, "visible.wpt", 9},
       {TExportFormat::efMp, "visible.mp", 7},
+      {TExportFormat::efGpx, "visible.gpx", 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);

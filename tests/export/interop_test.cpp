@@ -155,6 +155,35 @@ TEST_F(InteropTest, GpsbabelReadsTheWaypoints) {
   EXPECT_EQ(Lines(read.output), expected);
 }
 
+// Points come back as waypoints with their symbols, paths as tracks with
+// every point, closing points included.
+TEST_F(InteropTest, GpsbabelAndGdalReadTheGpx) {
+  REQUIRE_TOOL("gpsbabel");
+  REQUIRE_TOOL("ogrinfo");
+  exporter().ExportGpx(TExportScope::esVisible, out("v.gpx"));
+  const ToolResult points =
+      RunTool({"gpsbabel", "-i", "gpx", "-f", out("v.gpx"), "-o", "unicsv", "-F", "-"});
+  ASSERT_EQ(points.exitCode, 0) << points.output;
+  const std::vector<std::string> expected = {
+      "No,Latitude,Longitude,Name,Description,Symbol",
+      "1,50.250000,30.500000,\"Tom & Jerry\",\"<b>HTML</b> stays\",\"airport\"",
+      "2,2.500000,1.250000,\"Ctlname\",\"tab\there,crlf,cr\",\"icon\"",
+      "3,55.755814,37.617635,\"Москва\",\"Столица, «центр»\",\"Музей\"",
+  };
+  EXPECT_EQ(Lines(points.output), expected);
+  const ToolResult tracks =
+      RunTool({"gpsbabel", "-t", "-i", "gpx", "-f", out("v.gpx"), "-o", "unicsv", "-F", "-"});
+  ASSERT_EQ(tracks.exitCode, 0) << tracks.output;
+  EXPECT_EQ(Lines(tracks.output).size(), 1u + 11u);  // the title and 11 track points
+  for (const auto& [layer, count] :
+       {std::pair{"waypoints", 3}, {"tracks", 4}, {"track_points", 11}}) {
+    const ToolResult info = RunTool({"ogrinfo", "-so", out("v.gpx"), layer});
+    ASSERT_EQ(info.exitCode, 0) << info.output;
+    EXPECT_NE(info.output.find("Feature Count: " + std::to_string(count)), std::string::npos)
+        << layer << ": " << info.output;
+  }
+}
+
 TEST_F(InteropTest, GdalReadsTheKmlAndTheKmz) {
   REQUIRE_TOOL("ogr2ogr");
   exporter().ExportKml(TExportScope::esVisible, out("v.kml"));

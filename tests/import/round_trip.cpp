@@ -45,6 +45,7 @@ std::filesystem::path ImportAndExport(const std::filesystem::path& file,
   if (format == ".wpt") project.Exporter().ExportWpt(TExportScope::esCategory, again);
   if (format == ".kml") project.Exporter().ExportKml(TExportScope::esCategory, again);
   if (format == ".kmz") project.Exporter().ExportKmz(TExportScope::esCategory, again);
+  if (format == ".gpx") project.Exporter().ExportGpx(TExportScope::esCategory, again);
   EXPECT_EQ(std::size_t(project.Exporter().ExportCount()), summary.Imported) << file;
   return again;
 }
@@ -53,7 +54,8 @@ std::filesystem::path ImportAndExport(const std::filesystem::path& file,
 
 void ExpectRoundTrips(MarksExporter& source, const std::filesystem::path& scratch) {
   const std::filesystem::path wpt = scratch / "first.wpt", kml = scratch / "first.kml",
-                              kmz = scratch / "first.kmz";
+                              kmz = scratch / "first.kmz", gpx = scratch / "first.gpx";
+  source.ExportGpx(TExportScope::esVisible, gpx);
   source.ExportWpt(TExportScope::esVisible, wpt);
   source.ExportKml(TExportScope::esVisible, kml);
   source.ExportKmz(TExportScope::esVisible, kmz);
@@ -64,6 +66,21 @@ void ExpectRoundTrips(MarksExporter& source, const std::filesystem::path& scratc
     const std::filesystem::path second = ImportAndExport(wpt, scratch / "wpt2");
     EXPECT_EQ(SortedLines(ReadFile(second)), SortedLines(ReadFile(wpt)));
     const std::filesystem::path third = ImportAndExport(second, scratch / "wpt3");
+    EXPECT_EQ(ReadFile(third), ReadFile(second));
+  }
+  {
+    // A symbol names an icon only when the project has it, and a fresh
+    // project has none: the symbols are left out of the comparison.
+    SCOPED_TRACE("GPX");
+    const auto withoutSymbols = [](std::vector<std::string> lines) {
+      std::erase_if(
+          lines, [](const std::string& line) { return line.find("<sym>") != std::string::npos; });
+      return lines;
+    };
+    const std::filesystem::path second = ImportAndExport(gpx, scratch / "gpx2");
+    EXPECT_EQ(withoutSymbols(SortedLines(ReadFile(second))),
+              withoutSymbols(SortedLines(ReadFile(gpx))));
+    const std::filesystem::path third = ImportAndExport(second, scratch / "gpx3");
     EXPECT_EQ(ReadFile(third), ReadFile(second));
   }
   {

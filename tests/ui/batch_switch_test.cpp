@@ -31,6 +31,7 @@ TEST(BatchSwitch, OnlyTheExactFirstArgumentPicksAnExport) {
       {{"waybook", "-exportMP"}, "waybook.mp"},
       {{"waybook", "-exportKMZ"}, "waybook.kmz"},
       {{"waybook", "-exportWPT"}, "waybook.wpt"},
+      {{"waybook", "-exportGPX"}, "waybook.gpx"},
       {{"waybook", "-exportKMZ", "-exportMP", "x"}, "waybook.kmz"},
       {{"waybook"}, nullptr},
       {{"waybook", "-exportmp"}, nullptr},
@@ -113,6 +114,7 @@ TEST_F(BatchRunTest, ASwitchExportsTheVisibleMarksIntoTheWorkingDirectory) {
   } cases[] = {
       {{"-exportWPT"}, "waybook.wpt", "OziExplorer Waypoint File Version 1.1"},
       {{"-exportMP"}, "waybook.mp", "[IMG ID]"},
+      {{"-exportGPX"}, "waybook.gpx", "<gpx version=\"1.1\" creator=\"waybook\""},
       {{"-exportKMZ", "-exportMP", "more"}, "waybook.kmz", "PK"},
   };
   const std::string projectBefore = ReadFile(projectDir_ / kMarksFile);

@@ -134,18 +134,21 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithoutShortcuts) {
                {"mnExportVisibleKMZ", "Visible to KMZ"},
                {"mnExportSelectedWPT", "Visible to WPT"},
                {"N3", ""},
-               {"mnExportVisiblelMP", "Visible to MP"}},
+               {"mnExportVisiblelMP", "Visible to MP"},
+               {"mnExportVisibleGPX", "Visible to GPX"}},
               "Export");
   EXPECT_TRUE(exportMenu->actions()[3]->isSeparator());
   expectItems(window->PopupCats().actions(),
               {{"mnExportCatalogToKml", "Export To Kml"},
                {"mnExportCatalogToWpt", "Export To Wpt"},
-               {"ExportCatalogToKmz", "Export To Kmz"}},
+               {"ExportCatalogToKmz", "Export To Kmz"},
+               {"mnExportCatalogToGpx", "Export To Gpx"}},
               "PopupCats");
   expectItems(window->PopupMarks().actions(),
               {{"mnSaveSelectedToKml", "Export To Kml"},
                {"mnSaveSelectedToWpt", "Export To Wpt"},
-               {"mnExportToKmz", "Export To Kmz"}},
+               {"mnExportToKmz", "Export To Kmz"},
+               {"mnSaveSelectedToGpx", "Export To Gpx"}},
               "PopupMarks");
   EXPECT_EQ(window->GrCats().contextMenuPolicy(), Qt::CustomContextMenu);
   EXPECT_EQ(window->GRMarks().contextMenuPolicy(), Qt::CustomContextMenu);

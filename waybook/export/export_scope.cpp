@@ -11,6 +11,8 @@ const TExportPreset& ExportPreset(TExportFormat format) {
                                       "Track Files ( *.wpt)|*.wpt|All Files (*.* )|*.*"};
   static constexpr TExportPreset kMp{".mp", "waybook.mp",
                                      "Map Files ( *.mp)|*.mp|All Files (*.* )|*.*"};
+  static constexpr TExportPreset kGpx{".gpx", "waybook.gpx",
+                                      "GPS Exchange Files ( *.gpx)|*.gpx|All Files (*.* )|*.*"};
   switch (format) {
     case TExportFormat::efKml:
       return kKml;
@@ -18,6 +20,8 @@ const TExportPreset& ExportPreset(TExportFormat format) {
       return kKmz;
     case TExportFormat::efWpt:
       return kWpt;
+    case TExportFormat::efGpx:
+      return kGpx;
     case TExportFormat::efMp:
       break;
   }

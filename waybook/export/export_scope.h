@@ -13,7 +13,7 @@ enum class TExportScope {
   esSelected,  // the rows selected in the marks grid, in grid order
 };
 
-enum class TExportFormat { efKml, efKmz, efWpt, efMp };
+enum class TExportFormat { efKml, efKmz, efWpt, efMp, efGpx };
 
 // What the save dialog proposes for a format; the window sets these every
 // time just before the dialog opens.

@@ -4,6 +4,7 @@
 
 #include "database/mark_info.h"
 #include "export/export_text.h"
+#include "export/gpx_writer.h"
 #include "export/kml_writer.h"
 #include "export/kmz_archive.h"
 
@@ -91,6 +92,13 @@ void MarksExporter::WriteMpObject() {
   AppendMpObject(FExportText, mark, FTypeCodes);
 }
 
+// Invisible marks are left out, as in the map source.
+void MarksExporter::WriteGpxObject() {
+  const TMarkInfo mark = ReadCurrentMark(context_.marks);
+  if (!mark.Visible) return;
+  if (AppendGpxMark(FExportText, gpxTracks_, mark)) ++FExportCount;
+}
+
 std::filesystem::path MarksExporter::IconIndexFile() const {
   return context_.projectDir / ".." / "MarksIcons" / "Icons.ini";
 }
@@ -144,6 +152,17 @@ void MarksExporter::ExportMp(TExportScope scope, std::string fileName) {
   WriteExportFile(fileName, FrameDocument(kMpFileFrame,
                                           {OneLineText(context_.settings.mpCopyright), FExportText},
                                           FExportText.size()));
+}
+
+void MarksExporter::ExportGpx(TExportScope scope, std::string fileName) {
+  fileName = TargetFileName(TExportFormat::efGpx, std::move(fileName));
+  if (fileName.empty()) return;
+  gpxTracks_.clear();
+  ForEachMarkInScope(scope, &MarksExporter::WriteGpxObject);
+  std::string document = FrameDocument(kGpxFileFrame, {FExportText, gpxTracks_},
+                                       FExportText.size() + gpxTracks_.size());
+  gpxTracks_.clear();
+  WriteExportFile(fileName, std::move(document));
 }
 
 std::optional<std::string> MarksExporter::ShowExportCount() const {

@@ -54,6 +54,7 @@ class MarksExporter {
   void ExportKmz(TExportScope scope, std::string fileName);
   void ExportWpt(TExportScope scope, std::string fileName);
   void ExportMp(TExportScope scope, std::string fileName);
+  void ExportGpx(TExportScope scope, std::string fileName);
 
   // Resets the pass state and calls the writer once per mark of the scope,
   // with that mark as the marks table's current row. The cursors stay where
@@ -63,6 +64,8 @@ class MarksExporter {
   void WriteKmlPlacemark();
   void WriteWptLine();
   void WriteMpObject();
+  // Waypoints go to the export text, tracks to their own buffer.
+  void WriteGpxObject();
 
   void LoadTypeCodes();
   std::string MpTypeLine(std::string_view name) const;
@@ -94,6 +97,7 @@ class MarksExporter {
   bool FKmzMode = false;
   TTypeCodes FTypeCodes;
   std::string iconPrefix_;  // what a KML point puts before its icon name
+  std::string gpxTracks_;   // the tracks of a GPX export, after its waypoints
 };
 
 }  // namespace waybook

@@ -15,10 +15,11 @@
 namespace waybook {
 namespace {
 
-constexpr std::array<TBatchExport, 3> kBatchExports{{
+constexpr std::array<TBatchExport, 4> kBatchExports{{
     {"-exportMP", &MarksExporter::ExportMp, "waybook.mp"},
     {"-exportKMZ", &MarksExporter::ExportKmz, "waybook.kmz"},
     {"-exportWPT", &MarksExporter::ExportWpt, "waybook.wpt"},
+    {"-exportGPX", &MarksExporter::ExportGpx, "waybook.gpx"},
 }};
 
 }  // namespace

@@ -57,7 +57,7 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
 
 std::string UsageText() {
   return "Usage: waybook [DIR]\n"
-         "       waybook -exportKMZ|-exportWPT|-exportMP [-project DIR]\n"
+         "       waybook -exportKMZ|-exportWPT|-exportMP|-exportGPX [-project DIR]\n"
          "       waybook -import FILE... [-category NAME] [-project DIR]\n"
          "\n"
          "  DIR                open the project in DIR (a folder holding Categorymarks.sml\n"
@@ -65,6 +65,7 @@ std::string UsageText() {
          "  -exportKMZ         write the visible categories' marks to waybook.kmz\n"
          "  -exportWPT         write them to waybook.wpt (OziExplorer waypoints)\n"
          "  -exportMP          write them to waybook.mp (Polish-format map source)\n"
+         "  -exportGPX         write them to waybook.gpx (GPX 1.1)\n"
          "  -import FILE... [-category NAME] [-project DIR]\n"
          "                     add the marks of KML, KMZ, GPX and waypoint files to the category\n"
          "                     NAME (created when missing; else the first category) and save\n"

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "UnMain.h"
+#include "database/project.h"
 #include "ui/batch_start.h"
 #include "ui/command_line.h"
 #include "ui/editor_dialogs.h"
@@ -32,20 +33,14 @@ bool CheckProjectDir(const std::string& dir) {
   return false;
 }
 
-std::string WithSeparator(std::string dir) {
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  return dir;
-}
-
 // A batch run shows no window, so it needs neither a display nor a platform
 // plugin: the application object of Qt Core is enough.
 int RunBatch(int argc, char** argv, const waybook::TCommandLine& line) {
   QCoreApplication app(argc, argv);
   waybook::UseDotDecimalSeparator();
   try {
-    const std::string dir = line.projectDir.empty()
-                                ? waybook::ExecutableDir()
-                                : WithSeparator(std::filesystem::absolute(line.projectDir));
+    const std::string dir = line.projectDir.empty() ? waybook::ExecutableDir()
+                                                    : waybook::ProjectDirFromPath(line.projectDir);
     if (line.kind == waybook::TCommandLine::Kind::Import) {
       waybook::RunBatchImport(line.files, line.category, dir);
     } else {
@@ -115,8 +110,6 @@ int main(int argc, char** argv) {
   waybook::QtEditorDialogs dialogs;
   waybook::TfrmMain frmMain(dialogs, waybook::ExecutableDir());
   frmMain.show();
-  if (!line.projectDir.empty()) {
-    frmMain.OpenProjectAtStart(WithSeparator(std::filesystem::absolute(line.projectDir)));
-  }
+  if (!line.projectDir.empty()) frmMain.OpenProjectAtStart(line.projectDir);
   return QApplication::exec();
 }

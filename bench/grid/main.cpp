@@ -86,8 +86,7 @@ QPoint cellOf(const DataGrid& grid, int row, int column) {
 void dropOn(DataGrid& cats, int row, const TfrmMain& source) {
   QMimeData data;
   data.setData(QString::fromUtf8(waybook::kMarksMimeType),
-               QByteArray::number(QCoreApplication::applicationPid()) + ':' +
-                   QByteArray::number(quint64(std::uintptr_t(&source))));
+               waybook::MarksDragOrigin(std::uintptr_t(&source)));
   const QPoint point = cellOf(cats, row, 1);
   const auto actions = Qt::MoveAction | Qt::CopyAction;
   QDragEnterEvent enter(point, actions, &data, Qt::LeftButton, Qt::NoModifier);

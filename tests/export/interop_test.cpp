@@ -3,8 +3,6 @@
 // A reader that is not installed makes its test skip with a message.
 
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 
@@ -12,41 +10,16 @@
 #include "database/mark_info.h"
 #include "export/marks_exporter.h"
 #include "export_fixture.h"
+#include "outside_tool.h"
 
 namespace waybook {
 namespace {
 
 using test::Cp;
 
-struct ToolResult {
-  int exitCode = -1;
-  std::string output;  // standard output and standard error
-};
-
-std::string Quoted(const std::string& arg) {
-  std::string quoted = "'";
-  for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-ToolResult RunTool(const std::vector<std::string>& argv) {
-  std::string command;
-  for (const std::string& arg : argv) command += Quoted(arg) + " ";
-  command += "2>&1";
-  ToolResult result;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-bool Installed(const std::string& tool) {
-  return RunTool({"sh", "-c", "command -v " + Quoted(tool)}).exitCode == 0;
-}
+using test::Installed;
+using test::RunTool;
+using test::ToolResult;
 
 #define REQUIRE_TOOL(tool) \
   if (!Installed(tool)) GTEST_SKIP() << tool " is not installed"

@@ -1,8 +1,5 @@
 #include "import_fixture.h"
 
-#include <stdio.h>
-#include <sys/wait.h>
-
 #include <charconv>
 
 #include "database/cp1251.h"
@@ -22,12 +19,6 @@ void appendText(std::string& out, std::string_view cp1251) {
     if (c == '\r') continue;
     out += c == '\n' ? std::string("\\n") : std::string(1, c);
   }
-}
-
-std::string Quoted(const std::string& arg) {
-  std::string quoted = "'";
-  for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
 }
 
 }  // namespace
@@ -81,25 +72,6 @@ std::string DescribeTable(DataTable& marks) {
     read.push_back(std::move(mark));
   }
   return Describe(read);
-}
-
-ToolResult RunTool(const std::vector<std::string>& argv) {
-  std::string command;
-  for (const std::string& arg : argv) command += Quoted(arg) + " ";
-  command += "2>&1";
-  ToolResult result;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-bool Installed(const std::string& tool) {
-  return RunTool({"sh", "-c", "command -v " + Quoted(tool)}).exitCode == 0;
 }
 
 }  // namespace waybook::test

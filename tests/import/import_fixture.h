@@ -11,6 +11,7 @@
 #include "export_fixture.h"
 #include "import/imported_mark.h"
 #include "import/marks_import.h"
+#include "outside_tool.h"
 
 namespace waybook::test {
 
@@ -40,12 +41,5 @@ class ImportProject {
 
 // The points of every presented mark in table order, described as above.
 std::string DescribeTable(DataTable& marks);
-
-struct ToolResult {
-  int exitCode = -1;
-  std::string output;  // standard output and standard error
-};
-ToolResult RunTool(const std::vector<std::string>& argv);
-bool Installed(const std::string& tool);
 
 }  // namespace waybook::test

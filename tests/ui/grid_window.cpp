@@ -92,8 +92,7 @@ QString GridWindowTest::Text(const DataGrid& grid, int row, const char* field) {
 }
 
 QByteArray GridWindowTest::OriginOf(const TfrmMain& window) {
-  return QByteArray::number(QCoreApplication::applicationPid()) + ':' +
-         QByteArray::number(quint64(std::uintptr_t(&window)));
+  return MarksDragOrigin(std::uintptr_t(&window));
 }
 
 bool GridWindowTest::DropMarks(DataGrid& target, const QPoint& point, const QByteArray& origin) {

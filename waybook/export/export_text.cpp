@@ -8,11 +8,11 @@
 
 namespace waybook {
 
-void AppendFixed6(std::string& out, double value) {
+void AppendFixed(std::string& out, double value, int decimals) {
   if (value == 0) value = 0;  // minus zero
   char buffer[400];           // enough for every finite double in fixed notation
   const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
   out.append(buffer, result.ptr);
 }
 

@@ -10,10 +10,13 @@
 
 namespace waybook {
 
-// A coordinate as "%2.6f" gives it: fixed-point, exactly six decimals, "."
-// as the decimal point whatever the process locale, "-" for negative values,
-// no padding. Minus zero is written as zero.
-void AppendFixed6(std::string& out, double value);
+// A number in fixed-point with exactly `decimals` decimals, "." as the
+// decimal point whatever the process locale, "-" for negative values, no
+// padding. Minus zero is written as zero.
+void AppendFixed(std::string& out, double value, int decimals);
+
+// A coordinate as "%2.6f" gives it: AppendFixed with six decimals.
+inline void AppendFixed6(std::string& out, double value) { AppendFixed(out, value, 6); }
 
 // The stored 32-bit colour taken as unsigned, in upper-case hexadecimal,
 // zero-padded to at least six digits: 255 gives "0000FF".

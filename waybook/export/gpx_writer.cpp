@@ -1,7 +1,7 @@
 #include "export/gpx_writer.h"
 
-#include <charconv>
-
+#include "database/value_text.h"
+#include "export/export_text.h"
 #include "export/kml_writer.h"
 
 namespace waybook {
@@ -20,38 +20,31 @@ void appendElement(std::string& out, std::string_view indent, std::string_view t
   out += ">\r\n";
 }
 
+constexpr int kCoordinateDecimals = 8;
+
 void appendPosition(std::string& out, const TMarkPoint& point) {
   out += "lat=\"";
-  AppendFixed8(out, point.Lat);
+  AppendFixed(out, point.Lat, kCoordinateDecimals);
   out += "\" lon=\"";
-  AppendFixed8(out, point.Lon);
+  AppendFixed(out, point.Lon, kCoordinateDecimals);
   out += '"';
 }
 
-// The icon's name without its ".png".
+// The icon's name without its ".png" (in any letter case).
 std::string_view symbolOf(std::string_view picName) {
   constexpr std::string_view kPng = ".png";
-  if (picName.size() > kPng.size()) {
-    const std::string_view end = picName.substr(picName.size() - kPng.size());
-    if (end == ".png" || end == ".PNG" || end == ".Png") {
-      return picName.substr(0, picName.size() - kPng.size());
-    }
+  if (picName.size() > kPng.size() &&
+      EqualsIgnoringAsciiCase(picName.substr(picName.size() - kPng.size()), kPng)) {
+    return picName.substr(0, picName.size() - kPng.size());
   }
   return picName;
 }
 
 }  // namespace
 
-void AppendFixed8(std::string& out, double value) {
-  if (value == 0) value = 0;  // no "-0.00000000"
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 8);
-  out.append(buffer, result.ptr);
-}
-
 bool AppendGpxMark(std::string& waypoints, std::string& tracks, const TMarkInfo& mark) {
-  switch (MarkShape(mark.Points)) {
+  const TMarkShape shape = MarkShape(mark.Points);
+  switch (shape) {
     case TMarkShape::msNone:
       return false;
     case TMarkShape::msPoint:
@@ -68,7 +61,7 @@ bool AppendGpxMark(std::string& waypoints, std::string& tracks, const TMarkInfo&
       tracks += "  <trk>\r\n";
       appendElement(tracks, "    ", "name", mark.Name);
       appendElement(tracks, "    ", "desc", mark.Descr);
-      if (MarkShape(mark.Points) == TMarkShape::msPolygon) tracks += "    <type>polygon</type>\r\n";
+      if (shape == TMarkShape::msPolygon) tracks += "    <type>polygon</type>\r\n";
       tracks += "    <trkseg>\r\n";
       for (const TMarkPoint& point : mark.Points) {
         tracks += "      <trkpt ";

@@ -24,8 +24,4 @@ inline constexpr std::string_view kGpxFileFrame =
 // without points appends nothing and gives false.
 bool AppendGpxMark(std::string& waypoints, std::string& tracks, const TMarkInfo& mark);
 
-// A coordinate with exactly eight decimals, "." whatever the locale; minus
-// zero as zero.
-void AppendFixed8(std::string& out, double value);
-
 }  // namespace waybook

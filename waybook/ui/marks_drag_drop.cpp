@@ -17,14 +17,12 @@ namespace {
 
 constexpr int kDragThreshold = 10;  // pixels; a move of more begins a drag
 
-// "<process id>:<window id>", so that a drop from another process of this
-// program is told apart.
-QByteArray dragOrigin(std::uintptr_t windowId) {
+}  // namespace
+
+QByteArray MarksDragOrigin(std::uintptr_t windowId) {
   return QByteArray::number(QCoreApplication::applicationPid()) + ':' +
          QByteArray::number(quint64(windowId));
 }
-
-}  // namespace
 
 MarksDragDrop::MarksDragDrop(DataGrid& grCats, DataGrid& grMarks, std::uintptr_t windowId,
                              FindMarksGrid findMarksGrid, ErrorReport report, QObject* parent)
@@ -95,7 +93,7 @@ bool MarksDragDrop::GRMarksMouseMove(const QMouseEvent& event) {
   }
   FDragStart_ = point;
   auto* data = new QMimeData;
-  data->setData(QString::fromUtf8(kMarksMimeType), dragOrigin(windowId_));
+  data->setData(QString::fromUtf8(kMarksMimeType), MarksDragOrigin(windowId_));
   auto* drag = new QDrag(&GRMarks_);
   drag->setMimeData(data);
   drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);

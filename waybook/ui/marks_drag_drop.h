@@ -5,6 +5,7 @@
 // private MIME type naming the source window; a drop that does not come
 // from a marks grid of this program is refused.
 
+#include <QByteArray>
 #include <QObject>
 #include <QPoint>
 
@@ -20,6 +21,10 @@ namespace waybook {
 class DataGrid;
 
 inline constexpr const char* kMarksMimeType = "application/x-waybook-marks";
+
+// The data of a drag of marks: "<process id>:<window id>", so that a drop
+// from another process of this program is told apart.
+QByteArray MarksDragOrigin(std::uintptr_t windowId);
 
 class MarksDragDrop : public QObject {
   Q_OBJECT

@@ -3,6 +3,7 @@
 // writer consumes and the table keeps as its storage.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,13 @@ struct Datapacket {
   std::vector<TableParam> params;            // every other parameter but "CHANGE_LOG", in order
   std::vector<ChangeEntry> changeLog;        // "CHANGE_LOG", in the order the changes were made
   std::vector<PacketRow> rows;               // storage order; older versions included
+  // Holds the bytes of the records read from a file; shared by copies.
+  std::shared_ptr<BumpArena> arena;
+
+  BumpArena& Arena() {
+    if (!arena) arena = std::make_shared<BumpArena>();
+    return *arena;
+  }
 };
 
 // The order of the current rows once the change log is merged: every record

@@ -304,7 +304,7 @@ class BinaryPacketReader {
             notChanged_.push_back({r, std::uint32_t(f)});
           }
         }
-        packet_.rows.push_back({builder_.Build(), status});
+        packet_.rows.push_back({builder_.BuildIn(packet_.Arena()), status});
       }
     } catch (const Truncated& t) {
       const std::string row = "row " + std::to_string(r + 1) + " of " + std::to_string(rowCount_);

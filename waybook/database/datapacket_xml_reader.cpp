@@ -200,7 +200,7 @@ class XmlPacketReader {
         }
       }
     }
-    packet_.rows.push_back({builder_.Build(), status});
+    packet_.rows.push_back({builder_.BuildIn(packet_.Arena()), status});
   }
 
   std::uint8_t parseRowState(std::string_view raw) {

@@ -21,35 +21,83 @@ std::string SystemErrorText(const std::filesystem::path& path, int error) {
   return "'" + path.string() + "': " + std::strerror(error);
 }
 
-std::string ReadFileBytes(const std::filesystem::path& path) {
-  // Opened without waiting, so that a FIFO cannot block the open; only
-  // regular files (after links) are read, so that neither a FIFO nor a device
-  // such as /dev/zero is read without end.
+namespace {
+
+// Opens a regular file for reading and gives its size. Opened without
+// waiting, so that a FIFO cannot block the open; only regular files (after
+// links) are read, so that neither a FIFO nor a device such as /dev/zero is
+// read without end.
+FileDescriptor openRegularFile(const std::filesystem::path& path, std::size_t& size) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) throw Error("Cannot open file " + SystemErrorText(path, errno));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) throw Error("Cannot read file " + SystemErrorText(path, errno));
   if (S_ISDIR(st.st_mode)) throw Error("Cannot read file " + SystemErrorText(path, EISDIR));
   if (!S_ISREG(st.st_mode)) throw NotRegularFileError(path);
+  size = static_cast<std::size_t>(st.st_size);
+  return FileDescriptor(fd.release());
+}
+
+// Reads into `buffer` until the end of the file; `room(n)` gives space for
+// at least n more bytes after `done`. Returns the number of bytes read.
+template <typename Room>
+std::size_t readToEnd(int fd, const std::filesystem::path& path, Room room) {
+  std::size_t done = 0;
+  for (;;) {
+    auto [at, space] = room(done);
+    const ssize_t n = ::read(fd, at, space);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Error("Cannot read file " + SystemErrorText(path, errno));
+    }
+    if (n == 0) return done;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+[[noreturn]] void failOutOfMemory(const std::filesystem::path& path, std::size_t size) {
+  throw Error("Not enough memory to read '" + path.string() + "' (" + std::to_string(size) +
+              " bytes)");
+}
+
+}  // namespace
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::size_t size = 0;
+  const FileDescriptor fd = openRegularFile(path, size);
   std::string data;
   std::size_t done = 0;
   try {
-    data.resize(static_cast<std::size_t>(st.st_size));
-    for (;;) {
-      if (done == data.size()) data.resize(data.size() + 65536);  // the file grew
-      const ssize_t n = ::read(fd.get(), data.data() + done, data.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        throw Error("Cannot read file " + SystemErrorText(path, errno));
-      }
-      if (n == 0) break;
-      done += static_cast<std::size_t>(n);
-    }
+    // One byte of spare room tells the end of the file without a second
+    // read into a grown (copied) buffer, unless the file grew meanwhile.
+    data.resize(size + 1);
+    done = readToEnd(fd.get(), path, [&](std::size_t filled) {
+      if (filled == data.size()) data.resize(data.size() + 65536);
+      return std::pair{data.data() + filled, data.size() - filled};
+    });
   } catch (const std::bad_alloc&) {
-    throw Error("Not enough memory to read '" + path.string() + "' (" +
-                std::to_string(std::max<std::uint64_t>(st.st_size, done)) + " bytes)");
+    failOutOfMemory(path, std::max(size, data.size()));
   }
   data.resize(done);
+  return data;
+}
+
+HugePageBuffer ReadFileBuffer(const std::filesystem::path& path) {
+  std::size_t size = 0;
+  const FileDescriptor fd = openRegularFile(path, size);
+  constexpr std::size_t kSpare = 65536;
+  HugePageBuffer data;
+  try {
+    data.Reserve(size + kSpare);
+    const std::size_t done = readToEnd(fd.get(), path, [&](std::size_t filled) {
+      data.Resize(filled);
+      char* at = data.AppendSpace(kSpare);  // grows by remapping, not copying
+      return std::pair{at, data.Capacity() - filled};
+    });
+    data.Resize(done);
+  } catch (const std::bad_alloc&) {
+    failOutOfMemory(path, std::max(size, data.Size()));
+  }
   return data;
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "database/error.h"
+#include "memory/huge_page_region.h"
 
 namespace waybook {
 
@@ -41,6 +42,8 @@ class NotRegularFileError : public Error {
 // on), and "Not enough memory to read '<file>' (<size> bytes)" when the
 // bytes do not fit in memory.
 std::string ReadFileBytes(const std::filesystem::path& path);
+// The same in huge-page memory, for the large files read once (tables).
+HugePageBuffer ReadFileBuffer(const std::filesystem::path& path);
 
 // Writes `data` to a temporary file in the target's folder, flushes it to
 // disk and renames it over the target, so that the target is either the old

@@ -1,5 +1,7 @@
 #include "database/record.h"
 
+#include <utility>
+
 #include "database/error.h"
 
 namespace waybook {
@@ -24,31 +26,75 @@ void RecordBuilder::Load(const Record& record) {
   }
 }
 
-Record RecordBuilder::Build() const {
+Record& Record::operator=(const Record& other) {
+  if (this == &other) return *this;
+  if (other.own_) {
+    auto copy = std::make_unique<char[]>(other.size_);
+    std::memcpy(copy.get(), other.data_, other.size_);
+    own_ = std::move(copy);
+    data_ = own_.get();
+  } else {
+    own_.reset();
+    data_ = other.data_;
+  }
+  size_ = other.size_;
+  return *this;
+}
+
+Record& Record::operator=(Record&& other) noexcept {
+  if (this == &other) return *this;
+  own_ = std::move(other.own_);
+  data_ = std::exchange(other.data_, nullptr);
+  size_ = std::exchange(other.size_, 0);
+  return *this;
+}
+
+size_t RecordBuilder::packedSize() const {
   const size_t n = slots_.size();
-  const size_t bitmap = (n + 7) / 8;
   size_t payload = 0;
   for (const auto& slot : slots_) payload += slot.bytes.size();
   if (payload > 0xFFFFFFF0u || n > 0xFFFF) throw Error("A record is too large");
+  return 2 + (n + 7) / 8 + 4 * (n + 1) + payload;
+}
 
-  Record record;
-  std::string& d = record.data_;
-  d.resize(2 + bitmap + 4 * (n + 1) + payload);
+void RecordBuilder::packInto(char* d) const {
+  const size_t n = slots_.size();
+  const size_t bitmap = (n + 7) / 8;
   const auto count = static_cast<std::uint16_t>(n);
-  std::memcpy(d.data(), &count, 2);
+  std::memcpy(d, &count, 2);
+  std::memset(d + 2, 0, bitmap);
   size_t offsetPos = 2 + bitmap;
   size_t payloadPos = offsetPos + 4 * (n + 1);
   std::uint32_t offset = 0;
   for (size_t i = 0; i < n; ++i) {
     if (slots_[i].null) d[2 + i / 8] = char(d[2 + i / 8] | (1 << (i % 8)));
-    std::memcpy(d.data() + offsetPos, &offset, 4);
+    std::memcpy(d + offsetPos, &offset, 4);
     offsetPos += 4;
     const auto& bytes = slots_[i].bytes;
-    if (!bytes.empty()) std::memcpy(d.data() + payloadPos, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(d + payloadPos, bytes.data(), bytes.size());
     payloadPos += bytes.size();
     offset += static_cast<std::uint32_t>(bytes.size());
   }
-  std::memcpy(d.data() + offsetPos, &offset, 4);
+  std::memcpy(d + offsetPos, &offset, 4);
+}
+
+Record RecordBuilder::Build() const {
+  Record record;
+  const size_t size = packedSize();
+  record.own_ = std::make_unique_for_overwrite<char[]>(size);
+  packInto(record.own_.get());
+  record.data_ = record.own_.get();
+  record.size_ = size;
+  return record;
+}
+
+Record RecordBuilder::BuildIn(BumpArena& arena) const {
+  Record record;
+  const size_t size = packedSize();
+  char* block = arena.Allocate(size);
+  packInto(block);
+  record.data_ = block;
+  record.size_ = size;
   return record;
 }
 

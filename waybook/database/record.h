@@ -3,21 +3,32 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "memory/bump_arena.h"
+
 namespace waybook {
 
 // Values are held by field position. Integers and floats take 8 bytes,
-// booleans 1 byte, texts and bytes their own length. Layout of the buffer:
+// booleans 1 byte, texts and bytes their own length. Layout of the bytes:
 // u16 field count, the null bitmap, u32 offsets of every value and the end
 // (relative to the payload), then the payload.
+//
+// The bytes are either the record's own or lie in an arena that outlives
+// the record (the records a file was read into). Copying a record copies
+// its own bytes and shares arena bytes.
 class Record {
  public:
   Record() = default;
+  Record(const Record& other) { *this = other; }
+  Record& operator=(const Record& other);
+  Record(Record&& other) noexcept { *this = std::move(other); }
+  Record& operator=(Record&& other) noexcept;
 
-  size_t FieldCount() const { return data_.empty() ? 0 : readU16(0); }
+  size_t FieldCount() const { return size_ == 0 ? 0 : readU16(0); }
   bool IsNull(size_t field) const {
     return (static_cast<unsigned char>(data_[2 + field / 8]) >> (field % 8)) & 1;
   }
@@ -27,7 +38,7 @@ class Record {
     const size_t payload = offsets + 4 * (n + 1);
     const std::uint32_t begin = readU32(offsets + 4 * field);
     const std::uint32_t end = readU32(offsets + 4 * field + 4);
-    return std::string_view(data_).substr(payload + begin, end - begin);
+    return std::string_view(data_ + payload + begin, end - begin);
   }
   std::int64_t Int(size_t field) const { return decode<std::int64_t>(field); }
   double Float(size_t field) const { return decode<double>(field); }
@@ -36,24 +47,25 @@ class Record {
     return !raw.empty() && raw[0] != 0;
   }
 
-  bool operator==(const Record& other) const { return data_ == other.data_; }
+  bool operator==(const Record& other) const { return Bytes() == other.Bytes(); }
   // Asks for the record's memory ahead of a read that will need it.
   void Prefetch() const {
-    if (!data_.empty()) __builtin_prefetch(data_.data());
+    if (size_ != 0) __builtin_prefetch(data_);
   }
-  size_t ByteSize() const { return data_.size(); }
+  size_t ByteSize() const { return size_; }
+  std::string_view Bytes() const { return {data_, size_}; }
 
  private:
   friend class RecordBuilder;
 
   std::uint16_t readU16(size_t pos) const {
     std::uint16_t v;
-    std::memcpy(&v, data_.data() + pos, sizeof v);
+    std::memcpy(&v, data_ + pos, sizeof v);
     return v;
   }
   std::uint32_t readU32(size_t pos) const {
     std::uint32_t v;
-    std::memcpy(&v, data_.data() + pos, sizeof v);
+    std::memcpy(&v, data_ + pos, sizeof v);
     return v;
   }
   template <typename T>
@@ -64,7 +76,9 @@ class Record {
     return v;
   }
 
-  std::string data_;
+  const char* data_ = nullptr;
+  size_t size_ = 0;
+  std::unique_ptr<char[]> own_;  // the bytes, when they are the record's own
 };
 
 // Collects the values of one record and packs them. Reusable: Reset keeps
@@ -77,7 +91,10 @@ class RecordBuilder {
   void Resize(size_t fieldCount);
   void Reset();
   void Load(const Record& record);
+  // A record holding its own bytes.
   Record Build() const;
+  // A record whose bytes lie in the arena.
+  Record BuildIn(BumpArena& arena) const;
 
   bool IsNull(size_t field) const { return slots_[field].null; }
   std::string_view Raw(size_t field) const { return slots_[field].bytes; }
@@ -94,6 +111,9 @@ class RecordBuilder {
   std::string& RawBuffer(size_t field);
 
  private:
+  size_t packedSize() const;
+  void packInto(char* out) const;
+
   struct Slot {
     bool null = true;
     std::string bytes;

@@ -11,6 +11,7 @@
 
 #include "comma_locale.h"
 #include "export/export_scope.h"
+#include "export/file_step.h"
 #include "export/kml_writer.h"
 #include "export/mp_writer.h"
 #include "export/used_icons.h"
@@ -137,6 +138,48 @@ TEST(ExportTextTest, FileStepWritesEveryLineBreakAsCrLf) {
       {"x\r\ny", "x\r\ny\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(FileStepText(c.in), c.out) << testing::PrintToString(c.in);
+}
+
+// The exports hand the file step the frame and the marks' text as separate
+// pieces; wherever the pieces are cut, the bytes must be those of the whole.
+TEST(ExportTextTest, FileStepGivesTheSameBytesWhereverTheDocumentIsCut) {
+  std::string longText;
+  for (int i = 0; i < 150000; ++i) longText += (i % 3 == 0) ? "line\n" : "line\r\n";
+  const std::string inputs[] = {
+      "a\r\nb", "a\rb\r", "\r\r\n\n", std::string("a\r\nb\0c\nd", 8), "x\r\n\r\ny\n", longText,
+  };
+  for (const std::string& in : inputs) {
+    const std::string whole = FileStepText(in);
+    const std::size_t step = in.size() < 20 ? 1 : in.size() / 7 + 1;
+    for (std::size_t cut1 = 0; cut1 <= in.size(); cut1 += step) {
+      for (std::size_t cut2 = cut1; cut2 <= in.size(); cut2 += step) {
+        std::string out;
+        FileStepWriter writer([&](std::string_view piece) { out.append(piece); });
+        const std::string_view view(in);
+        writer.Write(view.substr(0, cut1));
+        writer.Write({});
+        writer.Write(view.substr(cut1, cut2 - cut1));
+        writer.Write(view.substr(cut2));
+        writer.Finish();
+        ASSERT_EQ(out, whole) << testing::PrintToString(in.substr(0, 20)) << " cut at " << cut1
+                              << ", " << cut2;
+      }
+    }
+  }
+}
+
+TEST(ExportTextTest, FileStepPiecesReferenceCleanLargeTextsInPlace) {
+  const std::string body = "1\r\n2\r\n";
+  std::deque<std::string> store;
+  const auto pieces = FileStepPieces("head %s\r\n%s", {"x\ny", TemplateArg::Large(body)}, store);
+  std::string joined;
+  bool referenced = false;
+  for (const auto piece : pieces) {
+    joined.append(piece);
+    referenced = referenced || piece.data() == body.data();
+  }
+  EXPECT_EQ(joined, "head x\r\ny\r\n1\r\n2\r\n");
+  EXPECT_TRUE(referenced) << "a body that needs no change is not copied";
 }
 
 TEST(ExportTextTest, KmlTextsAreUtf8AndWellFormed) {

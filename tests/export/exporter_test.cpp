@@ -236,7 +236,7 @@ TEST_F(ExporterTest, TheDialogIsAskedOnlyForAnEmptyName) {
   };
   Export(TExportFormat::efWpt, TExportScope::esVisible, "first.wpt");
   EXPECT_TRUE(asked.empty());
-  const std::string firstText = exporter().ExportText();
+  const std::string firstText(exporter().ExportText());
 
   // Cancelled: no pass, no file, no report; the last pass's state stays.
   exporter().ExportMp(TExportScope::esVisible, "");

@@ -8,6 +8,7 @@
 
 #include "database/mark_geometry.h"
 #include "database/mark_info.h"
+#include "export/kmz_archive.h"
 #include "export/marks_exporter.h"
 #include "export_fixture.h"
 #include "outside_tool.h"
@@ -192,6 +193,46 @@ TEST_F(InteropTest, GdalReadsTheKmlAndTheKmz) {
   }
 }
 
+// Documents of every size around the chunk size the archive deflates them
+// in (1 MiB), given in two pieces cut at an odd place: unzip finds each
+// archive sound and gives each document back.
+TEST(KmzInteropTest, UnzipReadsDocumentsAroundTheChunkSize) {
+  REQUIRE_TOOL("unzip");
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  const struct {
+    const char* name;
+    std::size_t size;
+  } cases[] = {
+      {"empty", 0},
+      {"one byte", 1},
+      {"one chunk", kChunk},
+      {"one chunk and a byte", kChunk + 1},
+      {"three chunks and a tail", 3 * kChunk + 1000},
+  };
+  test::TempDir dir;
+  test::WriteFile(dir.Path() / "icons" / "camp.png", std::string(500, 'C'));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string document;
+    for (int id = 0; document.size() < c.size; ++id) {
+      document += "<Placemark><name>Родник №" + std::to_string(id * 7919 % 10007) +
+                  "</name><coordinates>" + std::to_string(id * 0.000731) + "," +
+                  std::to_string(55 + id * 0.000917) + ",0</coordinates></Placemark>\r\n";
+    }
+    document.resize(c.size);
+    const std::string_view pieces[] = {std::string_view(document).substr(0, c.size / 3),
+                                       std::string_view(document).substr(c.size / 3)};
+    const std::string target = (dir.Path() / "doc.kmz").string();
+    WriteKmzArchive(target, dir.Path() / "icons", {"camp.png"}, "doc.kml", pieces);
+    const ToolResult check = RunTool({"unzip", "-t", target});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    EXPECT_NE(check.output.find("No errors detected"), std::string::npos) << check.output;
+    const ToolResult extract = RunTool({"unzip", "-p", target, "doc.kml"});
+    EXPECT_EQ(extract.exitCode, 0);
+    EXPECT_TRUE(extract.output == document) << extract.output.size() << " bytes extracted";
+  }
+}
+
 // A compact map (all objects near one another, so that the map fits one
 // tile): points with and without an icon code, a line, a polygon, a polygon
 // of two equal points, Cyrillic labels; the icon index holds a NUL byte and a
@@ -334,12 +375,17 @@ TEST_F(SampleInteropTest, EveryReaderFindsEveryMark) {
   EXPECT_EQ(exporter.ExportCount(), static_cast<int>(marks_.size()));
 
   std::string missing;
-  for (const char* tool : {"xmllint", "gpsbabel", "ogr2ogr"}) {
+  for (const char* tool : {"xmllint", "gpsbabel", "ogr2ogr", "unzip"}) {
     if (!Installed(tool)) missing += std::string(" ") + tool;
   }
   if (Installed("xmllint")) {
     const ToolResult check = RunTool({"xmllint", "--noout", out("s.kml")});
     EXPECT_EQ(check.exitCode, 0) << check.output;
+  }
+  if (Installed("unzip")) {
+    const ToolResult check = RunTool({"unzip", "-t", out("s.kmz")});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    EXPECT_NE(check.output.find("No errors detected"), std::string::npos) << check.output;
   }
   if (Installed("gpsbabel")) {
     std::vector<std::string> points, trackPoints, waypoints;

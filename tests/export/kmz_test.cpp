@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <ctime>
+#include <random>
 
 #include "database/error.h"
 #include "export/kml_writer.h"
 #include "export/kmz_archive.h"
 #include "export/marks_exporter.h"
+#include "export/parallel_deflate.h"
 #include "export_fixture.h"
 
 namespace waybook {
@@ -87,6 +90,37 @@ std::string EntryBytes(const std::filesystem::path& archive, const std::string& 
   return bytes;
 }
 
+// An entry's bytes as stored, still compressed, and what the archive says of them.
+struct RawEntry {
+  std::string compressed;
+  std::uint32_t crc = 0;
+  std::uint64_t size = 0;
+  std::uint16_t method = 0;
+};
+
+RawEntry RawEntryOf(const std::filesystem::path& archive, const std::string& name) {
+  RawEntry entry;
+  int error = 0;
+  zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  if (!za) return entry;
+  zip_stat_t st;
+  zip_file_t* file = nullptr;
+  if (zip_stat(za, name.c_str(), ZIP_FL_ENC_UTF_8, &st) == 0 &&
+      (file = zip_fopen(za, name.c_str(), ZIP_FL_ENC_UTF_8 | ZIP_FL_COMPRESSED)) != nullptr) {
+    entry.compressed.resize(st.comp_size);
+    if (zip_fread(file, entry.compressed.data(), st.comp_size) !=
+        static_cast<zip_int64_t>(st.comp_size)) {
+      entry.compressed = "<short>";
+    }
+    zip_fclose(file);
+    entry.crc = st.crc;
+    entry.size = st.size;
+    entry.method = st.comp_method;
+  }
+  zip_close(za);
+  return entry;
+}
+
 std::time_t ModificationTime(const std::filesystem::path& file) {
   struct stat st {};
   ::stat(file.c_str(), &st);
@@ -151,6 +185,72 @@ TEST(KmzTest, IconFilesAreFoundOnlyInTheIconFolder) {
       EXPECT_EQ(file.parent_path(), icons);
     }
   }
+}
+
+// Text of the given size, lines of a few words and numbers.
+std::string DocumentText(std::size_t size) {
+  static const char* const kWords[] = {"<Placemark>", "<name>",  "Родник",      "Camp",
+                                       "</name>",     "<Point>", "coordinates", "</Placemark>"};
+  std::mt19937 random(5);
+  std::string text;
+  while (text.size() < size) {
+    text += kWords[random() % std::size(kWords)];
+    text += std::to_string(random() % 100000);
+    text += random() % 4 == 0 ? "\r\n" : " ";
+  }
+  text.resize(size);
+  return text;
+}
+
+// The document comes in pieces and is deflated before it reaches the
+// archive; the archive must hold that stream as it is, described by the
+// right method, size and CRC, and give the document back.
+TEST(KmzDocumentTest, TheDeflatedDocumentIsStoredAsItIs) {
+  test::TempDir dir;
+  test::WriteFile(dir.Path() / "icons" / "airport.png", std::string(3000, 'A') + "airport");
+  const std::string big = DocumentText((std::size_t{5} << 20) / 2);  // two chunks and a half
+  const std::string_view view = big;
+  const struct {
+    const char* name;
+    std::vector<std::string_view> pieces;
+  } cases[] = {
+      {"no pieces", {}},
+      {"empty pieces", {"", ""}},
+      {"one byte", {"x"}},
+      {"chunks in odd pieces",
+       {view.substr(0, 3), "", view.substr(3, 1 << 20), view.substr(3 + (1 << 20))}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string document;
+    for (std::string_view piece : c.pieces) document += piece;
+    const auto target = dir.Path() / "trip.kmz";
+    WriteKmzArchive(target, dir.Path() / "icons", {"airport.png"}, "trip.kml", c.pieces);
+
+    const auto entries = CentralDirectory(test::ReadFile(target));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "airport.png");
+    EXPECT_EQ(entries[1].name, "trip.kml");
+    EXPECT_TRUE(EntryBytes(target, "trip.kml") == document);
+    const RawEntry raw = RawEntryOf(target, "trip.kml");
+    EXPECT_EQ(raw.size, document.size());
+    EXPECT_EQ(raw.crc, crc32(0, reinterpret_cast<const Bytef*>(document.data()),
+                             static_cast<uInt>(document.size())));
+    if (document.empty()) {
+      EXPECT_EQ(raw.method, ZIP_CM_STORE);
+      continue;
+    }
+    EXPECT_EQ(raw.method, ZIP_CM_DEFLATE);
+    EXPECT_TRUE(raw.compressed == ParallelDeflate(c.pieces).bytes) << "deflated again";
+    // Flagged as deflated at the highest level, as the icons deflated by libzip are.
+    EXPECT_EQ(entries[1].flags & 0x0006, entries[0].flags & 0x0006);
+    EXPECT_NE(entries[0].flags & 0x0006, 0);
+  }
+  // The document in one piece gives the same entry.
+  const auto whole = dir.Path() / "whole.kmz";
+  WriteKmzArchive(whole, dir.Path() / "icons", {}, "whole.kml", view);
+  EXPECT_TRUE(RawEntryOf(whole, "whole.kml").compressed == ParallelDeflate({&view, 1}).bytes);
+  EXPECT_TRUE(EntryBytes(whole, "whole.kml") == big);
 }
 
 // root/app is both the project and the program's folder, as in a batch run.

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "database/file_io.h"
-
 namespace waybook {
 
 void AppendFixed(std::string& out, double value, int decimals) {
@@ -27,23 +25,28 @@ void AppendColorText(std::string& out, std::int32_t color) {
   }
 }
 
-void AppendTemplate(std::string& out, std::string_view tmpl,
-                    std::initializer_list<TemplateArg> args) {
+namespace {
+
+// Fills the template: `text` gets the template's own text and the text
+// arguments, `number` the number arguments, in order.
+template <typename Text, typename Number>
+void fillTemplate(std::string_view tmpl, std::initializer_list<TemplateArg> args, Text text,
+                  Number number) {
   static constexpr std::string_view kText = "%s";
   static constexpr std::string_view kNumber = "%2.6f";
   const TemplateArg* arg = args.begin();
   std::size_t pos = 0;
   for (;;) {
     const std::size_t mark = tmpl.find('%', pos);
-    out.append(tmpl.substr(pos, mark - pos));
+    text(TemplateArg(tmpl.substr(pos, mark - pos)));
     if (mark == std::string_view::npos) break;
     if (arg == args.end()) throw std::logic_error("template has more placeholders than values");
     const std::string_view rest = tmpl.substr(mark);
     if (rest.starts_with(kText) && !arg->IsNumber()) {
-      out.append(arg->Text());
+      text(*arg);
       pos = mark + kText.size();
     } else if (rest.starts_with(kNumber) && arg->IsNumber()) {
-      AppendFixed6(out, arg->Number());
+      number(arg->Number());
       pos = mark + kNumber.size();
     } else {
       throw std::logic_error("template placeholder does not match its value");
@@ -51,6 +54,33 @@ void AppendTemplate(std::string& out, std::string_view tmpl,
     ++arg;
   }
   if (arg != args.end()) throw std::logic_error("template has fewer placeholders than values");
+}
+
+}  // namespace
+
+void AppendTemplate(std::string& out, std::string_view tmpl,
+                    std::initializer_list<TemplateArg> args) {
+  fillTemplate(
+      tmpl, args, [&](const TemplateArg& t) { out.append(t.Text()); },
+      [&](double n) { AppendFixed6(out, n); });
+}
+
+void WriteTemplate(std::string_view tmpl, std::initializer_list<TemplateArg> args,
+                   const std::function<void(std::string_view)>& sink) {
+  std::string gathered;
+  fillTemplate(
+      tmpl, args,
+      [&](const TemplateArg& t) {
+        if (!t.IsLarge()) {
+          gathered.append(t.Text());
+          return;
+        }
+        if (!gathered.empty()) sink(gathered);
+        gathered.clear();
+        sink(t.Text());
+      },
+      [&](double n) { AppendFixed6(gathered, n); });
+  if (!gathered.empty()) sink(gathered);
 }
 
 std::string CommaToSpace(std::string_view text) {
@@ -76,50 +106,6 @@ std::string OneLineText(std::string_view text) {
     }
   }
   return result;
-}
-
-namespace {
-
-// True when every line break is a CR LF pair.
-bool AllBreaksAreCrLf(std::string_view text) {
-  const char* p = text.data();
-  const char* end = p + text.size();
-  for (;;) {
-    const char* cr = static_cast<const char*>(std::memchr(p, '\r', end - p));
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', (cr ? cr : end) - p));
-    if (lf) return false;  // a LF before the next CR is a lone LF
-    if (!cr) return true;
-    if (cr + 1 == end || cr[1] != '\n') return false;
-    p = cr + 2;
-  }
-}
-
-}  // namespace
-
-std::string FileStepText(std::string document) {
-  if (const auto nul = document.find('\0'); nul != std::string::npos) document.resize(nul);
-  if (AllBreaksAreCrLf(document)) {
-    if (!document.empty() && !document.ends_with("\r\n")) document.append("\r\n");
-    return document;
-  }
-  std::string result;
-  result.reserve(document.size() + document.size() / 16 + 2);
-  // The text holds no NUL now, so the C string search finds every break.
-  const char* p = document.c_str();
-  for (;;) {
-    const std::size_t run = std::strcspn(p, "\r\n");
-    result.append(p, run);
-    p += run;
-    if (*p == '\0') break;
-    result.append("\r\n");
-    p += (p[0] == '\r' && p[1] == '\n') ? 2 : 1;
-  }
-  if (!result.empty() && !result.ends_with("\r\n")) result.append("\r\n");
-  return result;
-}
-
-void WriteExportFile(const std::filesystem::path& path, std::string document) {
-  WriteFileAtomically(path, FileStepText(std::move(document)));
 }
 
 }  // namespace waybook

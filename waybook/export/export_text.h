@@ -3,7 +3,7 @@
 // that writes a finished document.
 
 #include <cstdint>
-#include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -29,13 +29,21 @@ class TemplateArg {
   TemplateArg(const std::string& text) : text_(text) {}
   TemplateArg(const char* text) : text_(text) {}
   TemplateArg(double number) : isNumber_(true), number_(number) {}
+  // A text that WriteTemplate hands on as a piece of its own, uncopied.
+  static TemplateArg Large(std::string_view text) {
+    TemplateArg arg(text);
+    arg.isLarge_ = true;
+    return arg;
+  }
 
   bool IsNumber() const { return isNumber_; }
+  bool IsLarge() const { return isLarge_; }
   std::string_view Text() const { return text_; }
   double Number() const { return number_; }
 
  private:
   bool isNumber_ = false;
+  bool isLarge_ = false;
   std::string_view text_;
   double number_ = 0;
 };
@@ -46,6 +54,12 @@ class TemplateArg {
 void AppendTemplate(std::string& out, std::string_view tmpl,
                     std::initializer_list<TemplateArg> args);
 
+// The same, handed to `sink` in pieces: the template's text and the small
+// arguments gathered into one piece between large arguments, each large
+// argument passed as it stands.
+void WriteTemplate(std::string_view tmpl, std::initializer_list<TemplateArg> args,
+                   const std::function<void(std::string_view)>& sink);
+
 // The text with every "," replaced by one space.
 std::string CommaToSpace(std::string_view text);
 
@@ -53,14 +67,5 @@ std::string CommaToSpace(std::string_view text);
 // one space and every NUL byte dropped, for formats that keep one record per
 // line.
 std::string OneLineText(std::string_view text);
-
-// The document as the file step writes it: the text ends at its first NUL;
-// every line break (CR LF, lone CR, lone LF) becomes CR LF; a last line
-// without a line break gets one; empty lines stay; an empty text stays empty.
-std::string FileStepText(std::string document);
-
-// Writes the document through the file step to a temporary file beside the
-// target and renames it over the target. Throws Error naming the file.
-void WriteExportFile(const std::filesystem::path& path, std::string document);
 
 }  // namespace waybook

@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "database/cp1251.h"
 #include "database/error.h"
 #include "database/file_io.h"
+#include "export/parallel_deflate.h"
 #include "export/type_codes.h"
 
 namespace waybook {
@@ -37,6 +40,81 @@ class ZipError {
   std::string Text() { return zip_error_strerror(&error_); }
 
  private:
+  zip_error_t error_;
+};
+
+// Serves an already deflated entry to the archive. Its stat gives the
+// method, both sizes and the CRC, so the archive copies the bytes as they
+// are instead of compressing them again.
+class DeflatedSource {
+ public:
+  explicit DeflatedSource(const DeflatedData& data) : data_(data) { zip_error_init(&error_); }
+  ~DeflatedSource() { zip_error_fini(&error_); }
+  DeflatedSource(const DeflatedSource&) = delete;
+  DeflatedSource& operator=(const DeflatedSource&) = delete;
+
+  // A source for the archive; this object must outlive it.
+  zip_source_t* Create(zip_error_t* error) {
+    return zip_source_function_create(&DeflatedSource::Callback, this, error);
+  }
+
+ private:
+  static zip_int64_t Callback(void* self, void* data, zip_uint64_t length,
+                              zip_source_cmd_t command) {
+    return static_cast<DeflatedSource*>(self)->Handle(data, length, command);
+  }
+
+  zip_int64_t Handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    switch (command) {
+      case ZIP_SOURCE_OPEN:
+        offset_ = 0;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<zip_uint64_t>(length, data_.bytes.size() - offset_));
+        std::memcpy(data, data_.bytes.data() + offset_, n);
+        offset_ += n;
+        return static_cast<zip_int64_t>(n);
+      }
+      case ZIP_SOURCE_CLOSE:
+      case ZIP_SOURCE_FREE:
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        zip_stat_t* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
+        if (st == nullptr) return -1;
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                    ZIP_STAT_ENCRYPTION_METHOD;
+        st->size = data_.size;
+        st->comp_size = data_.bytes.size();
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->crc = data_.crc;
+        st->encryption_method = ZIP_EM_NONE;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+        auto* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, length, &error_);
+        if (attributes == nullptr) return -1;
+        // Bits 1 and 2 of the flags: deflated at the highest level.
+        attributes->valid |= ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS;
+        attributes->general_purpose_bit_flags = 0x0002;
+        attributes->general_purpose_bit_mask = 0x0006;
+        return 0;
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&error_, data, length);
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(
+            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+            ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+      default:
+        zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+
+  const DeflatedData& data_;
+  std::size_t offset_ = 0;
   zip_error_t error_;
 };
 
@@ -74,23 +152,61 @@ bool IsArchivableIcon(const std::filesystem::path& file, const std::filesystem::
   return IsRegularFile(file) && ResolvesInside(file, folder);
 }
 
-// Adds bytes that live until the archive is closed.
-void AddEntry(zip_t* archive, const std::filesystem::path& target, const std::string& name,
-              std::string_view bytes, std::time_t mtime) {
-  ZipError error;
-  ZipSource source(zip_source_buffer_create(bytes.data(), bytes.size(), 0, error.get()));
-  if (!source) Fail(target, error.Text());
+// Adds the source under the name, with the time; returns its index.
+zip_uint64_t AddSource(zip_t* archive, const std::filesystem::path& target, const std::string& name,
+                       ZipSource source, std::time_t mtime) {
   const zip_flags_t encoding = IsValidUtf8(name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_RAW;
   const zip_int64_t index = zip_file_add(archive, name.c_str(), source.get(), encoding);
   if (index < 0) Fail(target, zip_strerror(archive));
   source.release();  // the archive owns it now
   const auto entry = static_cast<zip_uint64_t>(index);
+  if (zip_file_set_mtime(archive, entry, mtime, 0) != 0) Fail(target, zip_strerror(archive));
+  return entry;
+}
+
+// Adds bytes that live until the archive is closed, to be deflated when it
+// is closed.
+void AddEntry(zip_t* archive, const std::filesystem::path& target, const std::string& name,
+              std::string_view bytes, std::time_t mtime) {
+  ZipError error;
+  ZipSource source(zip_source_buffer_create(bytes.data(), bytes.size(), 0, error.get()));
+  if (!source) Fail(target, error.Text());
+  const zip_uint64_t entry = AddSource(archive, target, name, std::move(source), mtime);
   const bool stored = bytes.empty();
   if (zip_set_file_compression(archive, entry, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                               stored ? 0 : 9) != 0 ||
-      zip_file_set_mtime(archive, entry, mtime, 0) != 0) {
+                               stored ? 0 : 9) != 0) {
     Fail(target, zip_strerror(archive));
   }
+}
+
+// Adds deflated data that lives until the archive is closed.
+void AddDeflatedEntry(zip_t* archive, const std::filesystem::path& target, const std::string& name,
+                      DeflatedSource& deflated, std::time_t mtime) {
+  ZipError error;
+  ZipSource source(deflated.Create(error.get()));
+  if (!source) Fail(target, error.Text());
+  AddSource(archive, target, name, std::move(source), mtime);
+}
+
+// Writes what a memory source holds to the target, through a temporary file.
+void WriteSourceToFile(zip_source_t* source, const std::filesystem::path& target) {
+  if (zip_source_open(source) != 0) {
+    Fail(target, zip_error_strerror(zip_source_error(source)));
+  }
+  struct Closer {
+    zip_source_t* source;
+    ~Closer() { zip_source_close(source); }
+  } closer{source};
+  AtomicFileWrite file(target);
+  std::string block(std::size_t{1} << 20, '\0');
+  for (;;) {
+    const zip_int64_t read = zip_source_read(source, block.data(), block.size());
+    if (read < 0) Fail(target, "the archive could not be read back from memory");
+    if (read == 0) break;
+    file.Append(std::string_view(block).substr(0, static_cast<std::size_t>(read)));
+  }
+  file.Finish();
+  file.Commit();
 }
 
 }  // namespace
@@ -127,6 +243,12 @@ std::filesystem::path FindIconFile(const std::filesystem::path& iconFolder, std:
 void WriteKmzArchive(const std::filesystem::path& target, const std::filesystem::path& iconFolder,
                      const std::vector<std::string>& iconNames, const std::string& documentEntry,
                      std::string_view document) {
+  WriteKmzArchive(target, iconFolder, iconNames, documentEntry, std::span(&document, 1));
+}
+
+void WriteKmzArchive(const std::filesystem::path& target, const std::filesystem::path& iconFolder,
+                     const std::vector<std::string>& iconNames, const std::string& documentEntry,
+                     std::span<const std::string_view> documentPieces) {
   std::vector<IconData> icons;
   for (const std::string& name : iconNames) {
     const std::filesystem::path file = FindIconFile(iconFolder, name);
@@ -138,6 +260,15 @@ void WriteKmzArchive(const std::filesystem::path& target, const std::filesystem:
     icons.push_back({Cp1251ToUtf8(name), ReadFileBytes(file), st.st_mtime});
   }
 
+  // The document is deflated here on all cores; an empty one is stored.
+  DeflatedData document;
+  try {
+    document = ParallelDeflate(documentPieces);
+  } catch (const Error& e) {
+    Fail(target, e.what());
+  }
+  DeflatedSource deflatedDocument(document);
+
   ZipError error;
   ZipSource buffer(zip_source_buffer_create(nullptr, 0, 0, error.get()));
   if (!buffer) Fail(target, error.Text());
@@ -148,22 +279,14 @@ void WriteKmzArchive(const std::filesystem::path& target, const std::filesystem:
   for (const IconData& icon : icons) {
     AddEntry(archive.get(), target, icon.entryName, icon.bytes, icon.mtime);
   }
-  AddEntry(archive.get(), target, documentEntry, document, std::time(nullptr));
+  if (document.size == 0) {
+    AddEntry(archive.get(), target, documentEntry, {}, std::time(nullptr));
+  } else {
+    AddDeflatedEntry(archive.get(), target, documentEntry, deflatedDocument, std::time(nullptr));
+  }
   if (zip_close(archive.get()) != 0) Fail(target, zip_strerror(archive.get()));
   archive.release();  // closed and freed
-
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_source_stat(buffer.get(), &st) != 0 || zip_source_open(buffer.get()) != 0) {
-    Fail(target, zip_error_strerror(zip_source_error(buffer.get())));
-  }
-  std::string bytes(static_cast<std::size_t>(st.size), '\0');
-  const zip_int64_t read = zip_source_read(buffer.get(), bytes.data(), st.size);
-  zip_source_close(buffer.get());
-  if (read < 0 || static_cast<zip_uint64_t>(read) != st.size) {
-    Fail(target, "the archive could not be read back from memory");
-  }
-  WriteFileAtomically(target, bytes);
+  WriteSourceToFile(buffer.get(), target);
 }
 
 }  // namespace waybook

@@ -2,6 +2,7 @@
 // KMZ archives: the icons of an export and the KML document in one ZIP file.
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,10 +27,15 @@ std::filesystem::path FindIconFile(const std::filesystem::path& iconFolder, std:
 
 // Writes the archive to a temporary file beside the target and renames it
 // over the target. Entries, in order: every icon name whose file FindIconFile
-// finds, under the name in UTF-8; then the document under `documentEntry`.
-// Entries are deflated at level 9 (empty ones stored) and carry their
-// file's modification time; the document, which comes from memory, the
-// current time. Throws Error naming the target and the reason.
+// finds, under the name in UTF-8; then the document, the concatenation of
+// `documentPieces`, under `documentEntry`. Entries are deflated at level 9
+// (empty ones stored), the document on all cores, and carry their file's
+// modification time; the document, which comes from memory, the current
+// time. Throws Error naming the target and the reason.
+void WriteKmzArchive(const std::filesystem::path& target, const std::filesystem::path& iconFolder,
+                     const std::vector<std::string>& iconNames, const std::string& documentEntry,
+                     std::span<const std::string_view> documentPieces);
+// The same for a document in one piece.
 void WriteKmzArchive(const std::filesystem::path& target, const std::filesystem::path& iconFolder,
                      const std::vector<std::string>& iconNames, const std::string& documentEntry,
                      std::string_view document);

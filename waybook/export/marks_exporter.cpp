@@ -4,23 +4,12 @@
 
 #include "database/mark_info.h"
 #include "export/export_text.h"
+#include "export/file_step.h"
 #include "export/gpx_writer.h"
 #include "export/kml_writer.h"
 #include "export/kmz_archive.h"
 
 namespace waybook {
-namespace {
-
-std::string FrameDocument(std::string_view frame, std::initializer_list<TemplateArg> args,
-                          std::size_t textSize) {
-  std::string document;
-  document.reserve(frame.size() + textSize + 64);
-  AppendTemplate(document, frame, args);
-  return document;
-}
-
-}  // namespace
-
 std::string MarksExporter::TargetFileName(TExportFormat format, std::string fileName) {
   if (fileName.empty() && context_.askExportFileName) {
     fileName = context_.askExportFileName(format);
@@ -30,7 +19,7 @@ std::string MarksExporter::TargetFileName(TExportFormat format, std::string file
 }
 
 void MarksExporter::ForEachMarkInScope(TExportScope scope, TMarkWriter writer) {
-  FExportText.clear();
+  FExportText.Clear();
   FExportCount = 0;
   FUsedIcons.Clear();
   DataTable& cats = context_.cats;
@@ -75,28 +64,38 @@ void MarksExporter::WriteKmlPlacemark() {
   if (mark.Points.empty()) return;  // nothing to place: skipped, not counted
   ++FExportCount;
   FUsedIcons.Add(mark.PicName);
-  AppendKmlPlacemark(FExportText, mark, iconPrefix_);
+  markText_.clear();
+  AppendKmlPlacemark(markText_, mark, iconPrefix_);
+  FExportText.Append(markText_);
 }
 
 void MarksExporter::WriteWptLine() {
   const TMarkInfo mark = ReadCurrentMark(context_.marks);
   if (mark.Points.empty()) return;
   ++FExportCount;
-  AppendWptLine(FExportText, mark);
+  markText_.clear();
+  AppendWptLine(markText_, mark);
+  FExportText.Append(markText_);
 }
 
 void MarksExporter::WriteMpObject() {
   const TMarkInfo mark = ReadCurrentMark(context_.marks);
   if (!mark.Visible || mark.Points.empty()) return;
   ++FExportCount;
-  AppendMpObject(FExportText, mark, FTypeCodes);
+  markText_.clear();
+  AppendMpObject(markText_, mark, FTypeCodes);
+  FExportText.Append(markText_);
 }
 
 // Invisible marks are left out, as in the map source.
 void MarksExporter::WriteGpxObject() {
   const TMarkInfo mark = ReadCurrentMark(context_.marks);
   if (!mark.Visible) return;
-  if (AppendGpxMark(FExportText, gpxTracks_, mark)) ++FExportCount;
+  markText_.clear();
+  trackText_.clear();
+  if (AppendGpxMark(markText_, trackText_, mark)) ++FExportCount;
+  FExportText.Append(markText_);
+  gpxTracks_.Append(trackText_);
 }
 
 std::filesystem::path MarksExporter::IconIndexFile() const {
@@ -111,16 +110,12 @@ std::string MarksExporter::MpTypeLine(std::string_view name) const {
   return waybook::MpTypeLine(FTypeCodes, name);
 }
 
-std::string MarksExporter::KmlDocument() const {
-  return FrameDocument(kKmlDocumentFrame, {FExportText}, FExportText.size());
-}
-
 void MarksExporter::ExportKml(TExportScope scope, std::string fileName) {
   fileName = TargetFileName(TExportFormat::efKml, std::move(fileName));
   if (fileName.empty()) return;
   SetKmzMode(false);
   ForEachMarkInScope(scope, &MarksExporter::WriteKmlPlacemark);
-  WriteExportFile(fileName, KmlDocument());
+  WriteExportFile(fileName, kKmlDocumentFrame, {TemplateArg::Large(FExportText.View())});
 }
 
 void MarksExporter::ExportKmz(TExportScope scope, std::string fileName) {
@@ -129,8 +124,11 @@ void MarksExporter::ExportKmz(TExportScope scope, std::string fileName) {
   const std::string entryName = KmzDocumentEntryName(fileName);
   SetKmzMode(true);
   ForEachMarkInScope(scope, &MarksExporter::WriteKmlPlacemark);
-  WriteKmzArchive(fileName, IconFolder(), FUsedIcons.Names(), entryName,
-                  FileStepText(KmlDocument()));
+  // The document goes to the archive in the pieces the file step leaves.
+  std::deque<std::string> store;
+  const std::vector<std::string_view> pieces =
+      FileStepPieces(kKmlDocumentFrame, {TemplateArg::Large(FExportText.View())}, store);
+  WriteKmzArchive(fileName, IconFolder(), FUsedIcons.Names(), entryName, pieces);
 }
 
 void MarksExporter::ExportWpt(TExportScope scope, std::string fileName) {
@@ -139,9 +137,9 @@ void MarksExporter::ExportWpt(TExportScope scope, std::string fileName) {
   ForEachMarkInScope(scope, &MarksExporter::WriteWptLine);
   // Header lines from the settings are kept to one line without NUL bytes,
   // which would end the written file there.
-  WriteExportFile(fileName, FrameDocument(kWptFileFrame,
-                                          {OneLineText(context_.settings.wptSiteLine), FExportText},
-                                          FExportText.size()));
+  WriteExportFile(
+      fileName, kWptFileFrame,
+      {OneLineText(context_.settings.wptSiteLine), TemplateArg::Large(FExportText.View())});
 }
 
 void MarksExporter::ExportMp(TExportScope scope, std::string fileName) {
@@ -149,20 +147,19 @@ void MarksExporter::ExportMp(TExportScope scope, std::string fileName) {
   if (fileName.empty()) return;
   LoadTypeCodes();
   ForEachMarkInScope(scope, &MarksExporter::WriteMpObject);
-  WriteExportFile(fileName, FrameDocument(kMpFileFrame,
-                                          {OneLineText(context_.settings.mpCopyright), FExportText},
-                                          FExportText.size()));
+  WriteExportFile(
+      fileName, kMpFileFrame,
+      {OneLineText(context_.settings.mpCopyright), TemplateArg::Large(FExportText.View())});
 }
 
 void MarksExporter::ExportGpx(TExportScope scope, std::string fileName) {
   fileName = TargetFileName(TExportFormat::efGpx, std::move(fileName));
   if (fileName.empty()) return;
-  gpxTracks_.clear();
+  gpxTracks_.Clear();
   ForEachMarkInScope(scope, &MarksExporter::WriteGpxObject);
-  std::string document = FrameDocument(kGpxFileFrame, {FExportText, gpxTracks_},
-                                       FExportText.size() + gpxTracks_.size());
-  gpxTracks_.clear();
-  WriteExportFile(fileName, std::move(document));
+  WriteExportFile(fileName, kGpxFileFrame,
+                  {TemplateArg::Large(FExportText.View()), TemplateArg::Large(gpxTracks_.View())});
+  gpxTracks_.Reset();
 }
 
 std::optional<std::string> MarksExporter::ShowExportCount() const {

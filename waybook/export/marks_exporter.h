@@ -17,6 +17,7 @@
 #include "export/type_codes.h"
 #include "export/used_icons.h"
 #include "export/wpt_writer.h"
+#include "memory/huge_page_region.h"
 
 namespace waybook {
 
@@ -76,7 +77,7 @@ class MarksExporter {
   // ran last got no file name.
   std::optional<std::string> ShowExportCount() const;
 
-  const std::string& ExportText() const { return FExportText; }
+  std::string_view ExportText() const { return FExportText.View(); }
   int ExportCount() const { return FExportCount; }
   const std::vector<std::string>& UsedIcons() const { return FUsedIcons.Names(); }
   bool ExportDone() const { return FExportDone; }
@@ -87,17 +88,18 @@ class MarksExporter {
   // Skeleton steps 1 and 2: the file name, asked for when empty.
   std::string TargetFileName(TExportFormat format, std::string fileName);
   void SetKmzMode(bool kmz);
-  std::string KmlDocument() const;
 
   ExportContext context_;
-  std::string FExportText;
+  HugePageBuffer FExportText;
+  std::string markText_;  // one mark's text, appended to FExportText
   int FExportCount = 0;
   TUsedIcons FUsedIcons;
   bool FExportDone = false;
   bool FKmzMode = false;
   TTypeCodes FTypeCodes;
-  std::string iconPrefix_;  // what a KML point puts before its icon name
-  std::string gpxTracks_;   // the tracks of a GPX export, after its waypoints
+  std::string iconPrefix_;    // what a KML point puts before its icon name
+  HugePageBuffer gpxTracks_;  // the tracks of a GPX export, after its waypoints
+  std::string trackText_;     // one mark's track
 };
 
 }  // namespace waybook

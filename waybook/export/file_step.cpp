@@ -1,0 +1,134 @@
+#include "export/file_step.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "database/file_io.h"
+
+namespace waybook {
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::size_t kChunk = std::size_t(1) << 20;
+
+// True when the piece has no NUL and every line break in it is a CR LF pair.
+bool IsClean(std::string_view text) {
+  if (std::memchr(text.data(), '\0', text.size())) return false;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  for (;;) {
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', end - p));
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', (cr ? cr : end) - p));
+    if (lf) return false;  // a LF before the next CR is a lone LF
+    if (!cr) return true;
+    if (cr + 1 == end || cr[1] != '\n') return false;
+    p = cr + 2;
+  }
+}
+
+}  // namespace
+
+void FileStepWriter::emit(std::string_view bytes) {
+  if (bytes.empty()) return;
+  lineOpen_ = !bytes.ends_with(kCrLf);
+  sink_(bytes);
+}
+
+void FileStepWriter::Write(std::string_view piece) {
+  if (ended_ || finished_ || piece.empty()) return;
+  if (pendingCr_ && piece.front() == '\n') piece.remove_prefix(1);  // the LF of a split CR LF
+  pendingCr_ = false;
+  if (piece.empty()) return;
+  if (IsClean(piece)) {
+    emit(piece);
+  } else {
+    rewrite(piece);
+  }
+}
+
+void FileStepWriter::rewrite(std::string_view piece) {
+  if (const std::size_t nul = piece.find('\0'); nul != std::string_view::npos) {
+    piece = piece.substr(0, nul);
+    ended_ = true;
+  }
+  std::string* chunk = nullptr;
+  const auto flush = [&] {
+    if (chunk && !chunk->empty()) emit(*chunk);
+    chunk = nullptr;
+  };
+  std::size_t pos = 0;
+  while (pos < piece.size()) {
+    if (!chunk) {
+      chunk = &chunks_.emplace_back();
+      chunk->reserve(std::min(kChunk, piece.size() - pos) + kChunk / 16 + 2);
+    }
+    const std::size_t stop = std::min(piece.size(), pos + kChunk);
+    while (pos < stop) {
+      const std::size_t brk = piece.find_first_of("\r\n", pos);
+      const std::size_t run = (brk == std::string_view::npos ? piece.size() : brk) - pos;
+      if (brk == std::string_view::npos || brk >= stop) {
+        chunk->append(piece.substr(pos, std::min(run, stop - pos)));
+        pos += std::min(run, stop - pos);
+        break;
+      }
+      chunk->append(piece.substr(pos, run));
+      chunk->append(kCrLf);
+      if (piece[brk] == '\r') {
+        if (brk + 1 < piece.size() && piece[brk + 1] == '\n') {
+          pos = brk + 2;
+        } else {
+          pos = brk + 1;
+          pendingCr_ = brk + 1 == piece.size() && !ended_;
+        }
+      } else {
+        pos = brk + 1;
+      }
+    }
+    if (chunk->size() >= kChunk) flush();
+  }
+  flush();
+}
+
+void FileStepWriter::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (lineOpen_) sink_(kCrLf);
+  lineOpen_ = false;
+}
+
+std::string FileStepText(std::string_view document) {
+  std::string result;
+  FileStepWriter step([&](std::string_view piece) { result.append(piece); });
+  step.Write(document);
+  step.Finish();
+  return result;
+}
+
+std::vector<std::string_view> FileStepPieces(std::string_view frame,
+                                             std::initializer_list<TemplateArg> args,
+                                             std::deque<std::string>& store) {
+  std::vector<std::string_view> pieces;
+  FileStepWriter step([&](std::string_view piece) { pieces.push_back(piece); }, &store);
+  WriteTemplate(frame, args, [&](std::string_view piece) {
+    const bool large = std::any_of(args.begin(), args.end(), [&](const TemplateArg& arg) {
+      return arg.IsLarge() && arg.Text().data() == piece.data() &&
+             arg.Text().size() == piece.size();
+    });
+    // Only the large arguments outlive this call; the rest is gathered text.
+    step.Write(large ? piece : std::string_view(store.emplace_back(piece)));
+  });
+  step.Finish();
+  return pieces;
+}
+
+void WriteExportFile(const std::filesystem::path& path, std::string_view frame,
+                     std::initializer_list<TemplateArg> args) {
+  AtomicFileWrite file(path);
+  FileStepWriter step([&](std::string_view piece) { file.Append(piece); });
+  WriteTemplate(frame, args, [&](std::string_view piece) { step.Write(piece); });
+  step.Finish();
+  file.Finish();
+  file.Commit();
+}
+
+}  // namespace waybook

@@ -202,21 +202,40 @@ TEST(ReindexTest, SuspendsTheDisplayAndRefreshesItOnceWhenDone) {
   EXPECT_EQ(events, std::vector<TableEvent>{TableEvent::DataSetChanged});
 }
 
-TEST(ReindexTest, ATextTheDocumentRefusesLeavesTheTableAsItWas) {
-  // XML has no NUL character: a value holding one cannot pass the document.
+TEST(ReindexTest, AValueWithANulCharacterIsKeptByteForByte) {
   Tables t(kCategories, {{5, "a", 1, 0, std::string("x\0y", 3)}, {9, "b", 1}}, 10);
-  const std::string before = t.marks.DataAsText();
+
+  ReindexMarks(t.marks);
+
+  EXPECT_EQ(storedIds(t.marks), (std::vector<std::int64_t>{0, 1}));
+  gotoMark(t.marks, "a");
+  EXPECT_EQ(t.marks.AsString(t.marks.Field("descr")), std::string("x\0y", 3));
+}
+
+TEST(ReindexTest, ATextTheDocumentRefusesLeavesTheTableAsItWas) {
+  // Ids that are not integers are renumbered through the table's text; XML
+  // has no NUL character, so a value holding one cannot pass the document.
+  DataTable marks("CDMarks");
+  marks.SetDataFromText(
+      "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+      "<FIELD attrname=\"id\" fieldtype=\"string\" WIDTH=\"10\"/>"
+      "<FIELD attrname=\"descr\" fieldtype=\"string\" WIDTH=\"20\"/>"
+      "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW id=\"a\" descr=\"d\"/></ROWDATA></DATAPACKET>");
+  marks.Edit();
+  marks.SetAsString(1, std::string("x\0y", 3));
+  marks.Post();
+  const std::string before = marks.DataAsText();
 
   try {
-    ReindexMarks(t.marks);
+    ReindexMarks(marks);
     FAIL() << "the document took a NUL character";
   } catch (const Error& e) {
     EXPECT_TRUE(std::string(e.what()).starts_with("CDMarks: Cannot renumber the marks: "))
         << e.what();
   }
-  EXPECT_TRUE(t.marks.Active());
-  EXPECT_FALSE(t.marks.ControlsDisabled());
-  EXPECT_EQ(t.marks.DataAsText(), before);
+  EXPECT_TRUE(marks.Active());
+  EXPECT_FALSE(marks.ControlsDisabled());
+  EXPECT_EQ(marks.DataAsText(), before);
 }
 
 TEST(ReindexTest, AClosedTableIsLeftAlone) {

@@ -190,6 +190,26 @@ void DataTable::SetDataFromText(std::string_view xml) {
   Open(std::move(packet));
 }
 
+void DataTable::RenumberRows(std::size_t field) {
+  checkActive();
+  CheckBrowseMode();
+  Datapacket packet = std::move(packet_);
+  Close();
+  // The renumbered records go to an arena of their own; the old one goes
+  // with the last record that uses it.
+  auto arena = std::make_shared<BumpArena>();
+  RecordBuilder builder;
+  std::int64_t position = 0;
+  for (auto& row : packet.rows) {
+    builder.Load(row.record);
+    builder.SetInt(field, position++);
+    row.record = builder.BuildIn(*arena);
+  }
+  packet.arena = std::move(arena);
+  packet.autoIncValue = position;
+  Open(std::move(packet));
+}
+
 void DataTable::WriteXml(XmlWriteMode mode,
                          const std::function<void(std::string_view)>& sink) const {
   checkActive();

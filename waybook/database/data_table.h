@@ -88,6 +88,12 @@ class DataTable {
   std::string DataAsText();
   // Closes the table and takes an XML datapacket text as its complete new data.
   void SetDataFromText(std::string_view xml);
+  // Gives every stored row, older versions and deleted rows included, its
+  // 0-based storage position as the value of the integer `field`, and the
+  // number of rows as the next autoincrement value; pending changes stay
+  // pending. The table is then given its data anew, as SetDataFromText
+  // gives it. An edit in progress is posted first.
+  void RenumberRows(std::size_t field);
   // The whole table as the XML text of a file, in either mode.
   std::string XmlText(XmlWriteMode mode) const;
   // The same text handed over in pieces (see WriteXmlDatapacket).

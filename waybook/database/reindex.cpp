@@ -49,6 +49,19 @@ void setAttribute(pugi::xml_node node, const char* name, long long value) {
 void ReindexMarks(DataTable& marks) {
   if (!marks.Active()) return;
   DisplaySuspension suspension(marks);
+  // An integer id is renumbered in memory, with the result the text route
+  // below gives; other id types take that route.
+  const long id = marks.FindField("id");
+  if (id >= 0) {
+    const FieldDef& def = marks.FieldAt(std::size_t(id));
+    const auto range = IntegerRange(def.fieldType);
+    const auto rows = static_cast<std::int64_t>(marks.Packet().rows.size());
+    if (def.kind == FieldKind::Integer && (rows == 0 || rows - 1 <= range.second) &&
+        range.first <= 0) {
+      marks.RenumberRows(std::size_t(id));
+      return;
+    }
+  }
   const auto fail = [&](const std::string& reason) {
     throw Error(marks.Name() + ": Cannot renumber the marks: " + reason);
   };

@@ -137,6 +137,59 @@ TEST(XmlReading, EveryPrefixFailsCleanlyOrReadsTheWholePacket) {
   }
 }
 
+// A file is read from a buffer whose pages are given back as the reading
+// passes them; damage far behind such a point must still be reported as the
+// reader reports it from memory, and a sound file must read whole.
+TEST(XmlReading, LargeFilesReadAsFromMemoryDamagedOrNot) {
+  std::string good =
+      "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+      "<FIELD attrname=\"id\" fieldtype=\"i4\"/>"
+      "<FIELD attrname=\"name\" fieldtype=\"string\" WIDTH=\"64\"/>"
+      "<FIELD attrname=\"lonlat\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>"
+      "</FIELDS><PARAMS/></METADATA><ROWDATA>";
+  constexpr int kRows = 400000;  // about 24 MB, several release steps
+  for (int i = 0; i < kRows; ++i) {
+    good += "<ROW id=\"" + std::to_string(i) + "\" name=\"place &amp; " + std::to_string(i) +
+            "\" lonlat=\"AAECAwQFBgc=\"/>";
+  }
+  const std::size_t lastRow = good.rfind("<ROW");
+  good += "</ROWDATA></DATAPACKET>";
+  auto withLastRow = [&](const std::string& row) {
+    return good.substr(0, lastRow) + row + "</ROWDATA></DATAPACKET>";
+  };
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"cut inside a value deep in the file", good.substr(0, good.size() - 40)},
+      {"bad Base64 in the last row", withLastRow("<ROW id=\"1\" name=\"x\" lonlat=\"@@@@\"/>")},
+      {"bad number in the last row", withLastRow("<ROW id=\"12x\" name=\"x\"/>")},
+      {"sound", good},
+  };
+  const fs::path file = fs::temp_directory_path() / "waybook-large-read.sml";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(file, std::ios::binary) << c.text;
+    std::string expected;
+    std::string fromMemory;
+    try {
+      AppendXmlDatapacket(fromMemory, ReadXmlDatapacket(c.text), XmlWriteMode::Merged);
+    } catch (const Error& e) {
+      expected = std::string("T: ") + e.what() + " in file '" + file.string() + "'";
+    }
+    DataTable table("T");
+    try {
+      table.LoadFromFile(file);
+      EXPECT_EQ(expected, "") << "read without error";
+      EXPECT_EQ(table.RecordCount(), kRows);
+      EXPECT_TRUE(table.XmlText(XmlWriteMode::Merged) == fromMemory) << "not the same data";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.what(), expected);
+    }
+  }
+  fs::remove(file);
+}
+
 TEST(XmlReading, PacketWithAChangeLogOpensWithThoseChangesPending) {
   const std::string text =
       kFields +

@@ -102,8 +102,8 @@ void DataTable::LoadFromFile(const std::filesystem::path& file) {
   Close();
   Datapacket packet;
   try {
-    const HugePageBuffer bytes = ReadFileBuffer(file);
-    packet = ReadDatapacket(bytes.View());
+    HugePageBuffer bytes = ReadFileBuffer(file);
+    packet = ReadDatapacket(bytes);
   } catch (const Error& e) {
     const std::string what = e.what();
     if (what.find(file.string()) != std::string::npos) fail(what);

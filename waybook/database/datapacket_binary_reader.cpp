@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -83,7 +84,8 @@ ReadFailure truncatedInside(const Truncated& t, const std::string& what) {
 
 class BinaryPacketReader {
  public:
-  explicit BinaryPacketReader(std::string_view bytes) : bytes_(bytes), in_(bytes) {}
+  BinaryPacketReader(std::string_view bytes, const std::function<void(std::size_t)>* done)
+      : bytes_(bytes), in_(bytes), done_(done) {}
 
   Datapacket Read() {
     readHeader();
@@ -305,6 +307,10 @@ class BinaryPacketReader {
           }
         }
         packet_.rows.push_back({builder_.BuildIn(packet_.Arena()), status});
+        if (done_ && in_.Pos() - reported_ >= kReportStep) {
+          reported_ = in_.Pos();
+          (*done_)(reported_);
+        }
       }
     } catch (const Truncated& t) {
       const std::string row = "row " + std::to_string(r + 1) + " of " + std::to_string(rowCount_);
@@ -498,13 +504,19 @@ class BinaryPacketReader {
   std::vector<std::int64_t> changeLog_;
   std::size_t changeLogOffset_ = 0;
   std::vector<Cell> notChanged_;
+  static constexpr std::size_t kReportStep = std::size_t(8) << 20;
+  const std::function<void(std::size_t)>* done_;
+  std::size_t reported_ = 0;
 };
 
 }  // namespace
 
-Datapacket ReadBinaryDatapacket(std::string_view bytes) {
+Datapacket ReadBinaryDatapacket(std::string_view bytes) { return ReadBinaryDatapacket(bytes, {}); }
+
+Datapacket ReadBinaryDatapacket(std::string_view bytes,
+                                const std::function<void(std::size_t)>& done) {
   try {
-    return BinaryPacketReader(bytes).Read();
+    return BinaryPacketReader(bytes, done ? &done : nullptr).Read();
   } catch (const ReadFailure& f) {
     throw Error(std::string(f.message) + " (at byte " + std::to_string(f.offset) + ": " + f.reason +
                 ")");

@@ -4,10 +4,15 @@
 #include <string_view>
 
 #include "database/datapacket.h"
+#include "memory/huge_page_region.h"
 
 namespace waybook {
 
 // Chooses the reader by content: the binary magic, else XML.
 Datapacket ReadDatapacket(std::string_view bytes);
+// The same for a file's buffer, giving the parts already read back to the
+// system as the reading goes on, so that the whole file and all its records
+// are not held at once. The buffer's bytes are used up.
+Datapacket ReadDatapacket(HugePageBuffer& bytes);
 
 }  // namespace waybook

@@ -14,6 +14,9 @@ namespace waybook {
 // any other packet is taken as 8-bit text. Throws Error with the engine's
 // message and, after it, where and why reading stopped.
 Datapacket ReadXmlDatapacket(std::string_view bytes);
+// The same, telling `done(n)` now and then that the first n bytes are read
+// and will not be looked at again.
+Datapacket ReadXmlDatapacket(std::string_view bytes, const std::function<void(std::size_t)>& done);
 
 enum class XmlWriteMode {
   WithChanges,  // every row version, "RowState" and "CHANGE_LOG": the data as text

@@ -40,7 +40,8 @@ bool declaresUtf8(std::string_view bytes) {
 
 class XmlPacketReader {
  public:
-  explicit XmlPacketReader(std::string_view text) : scanner_(text) {}
+  XmlPacketReader(std::string_view text, const std::function<void(std::size_t)>* done)
+      : scanner_(text), done_(done) {}
 
   Datapacket Read() {
     if (scanner_.Next() != Token::StartTag || scanner_.Name() != "DATAPACKET") {
@@ -165,6 +166,10 @@ class XmlPacketReader {
       }
       readRow();
       scanner_.SkipElement();
+      if (done_ && scanner_.Offset() - reported_ >= kReportStep) {
+        reported_ = scanner_.Offset();
+        (*done_)(reported_);
+      }
     }
   }
 
@@ -329,7 +334,11 @@ class XmlPacketReader {
     }
   }
 
+  static constexpr std::size_t kReportStep = std::size_t(8) << 20;
+
   XmlScanner scanner_;
+  const std::function<void(std::size_t)>* done_;
+  std::size_t reported_ = 0;
   Datapacket packet_;
   std::unordered_map<std::string, std::size_t> fieldByAttr_;
   bool rowStateIsField_ = false;
@@ -343,7 +352,9 @@ class XmlPacketReader {
 
 }  // namespace
 
-Datapacket ReadXmlDatapacket(std::string_view bytes) {
+Datapacket ReadXmlDatapacket(std::string_view bytes) { return ReadXmlDatapacket(bytes, {}); }
+
+Datapacket ReadXmlDatapacket(std::string_view bytes, const std::function<void(std::size_t)>& done) {
   std::string converted;
   std::string_view text = bytes;
   if (text.starts_with("\xEF\xBB\xBF")) {
@@ -353,8 +364,11 @@ Datapacket ReadXmlDatapacket(std::string_view bytes) {
     converted = Utf8ToCp1251(text);
     text = converted;
   }
+  // Offsets into the converted copy are not offsets into `bytes`: then the
+  // bytes are done with as a whole.
+  if (!converted.empty() && done) done(bytes.size());
   try {
-    return XmlPacketReader(text).Read();
+    return XmlPacketReader(text, converted.empty() && done ? &done : nullptr).Read();
   } catch (const ReadFailure& f) {
     throw Error(std::string(f.message) + " (at byte " + std::to_string(f.offset) + ": " + f.reason +
                 ")");

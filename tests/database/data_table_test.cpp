@@ -1,9 +1,12 @@
 // Orders, the marks of the current category, the cursor and editing.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "database/data_table.h"
 #include "database/error.h"
 #include "database/marks_tables.h"
+#include "database/name_collation.h"
 #include "table_builders.h"
 
 namespace waybook {
@@ -59,8 +62,82 @@ TEST(IndexOrder, NamesWithALongCommonBeginningAreOrderedByTheWholeName) {
                               {7, common.substr(0, 16) + "a"},
                               {8, common + "\xE0"}},
                              9));
-  EXPECT_EQ(Column(cats, "id"),
-            (std::vector<std::string>{"7", "3", "5", "4", "2", "1", "6", "8"}));
+  EXPECT_EQ(Column(cats, "id"), (std::vector<std::string>{"7", "3", "5", "4", "2", "1", "6", "8"}));
+}
+
+// The index sorts on keys packed from the leading fields; whatever the
+// values (nulls, the extremes of 64 bits, names alike far into them), the
+// order must be the fields' own: nulls first, numbers by value, names by
+// their collation, then storage order.
+TEST(IndexOrder, PackedKeysGiveTheOrderOfTheFieldsThemselves) {
+  const std::int64_t extremes[] = {std::numeric_limits<std::int64_t>::min(), -1, 0, 1, 7,
+                                   std::numeric_limits<std::int64_t>::max()};
+  const std::string names[] = {"",
+                               "a",
+                               "A",
+                               "\xE0",
+                               "\xC1",
+                               "same beginning, then x",
+                               "same beginning, then X",
+                               "same beginning, then",
+                               "b"};
+  const struct {
+    const char* index;
+    bool wideRange;
+  } cases[] = {
+      {"a;b;name;c", false}, {"a;b;name;c", true}, {"name;a", false},
+      {"c;a", true},         {"a;b;c", false},     {"a;b;c;name", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.index) + (c.wideRange ? " wide" : " narrow"));
+    Datapacket packet;
+    packet.fields = {MakeFieldDef("a", "i8"), MakeFieldDef("b", "i2"),
+                     MakeFieldDef("name", "string", 64), MakeFieldDef("c", "i8")};
+    for (auto& f : packet.fields) InterpretFieldDef(f);
+    RecordBuilder builder(4);
+    unsigned seed = 12345;
+    const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+    for (int i = 0; i < 3000; ++i) {
+      builder.Reset();
+      for (std::size_t f : {0u, 1u, 3u}) {
+        const unsigned r = next();
+        if (r % 7 == 0) continue;  // null
+        builder.SetInt(f, c.wideRange ? extremes[r % 6] : std::int64_t(r % 5) - 2);
+      }
+      if (const unsigned r = next(); r % 9 != 0) builder.SetRaw(2, names[r % 9]);
+      packet.rows.push_back({builder.Build(), 0});
+    }
+    DataTable table("T");
+    table.SetIndexFieldNames(c.index);
+    table.Open(packet);
+
+    std::vector<std::size_t> fields;
+    for (std::string_view names = c.index; !names.empty();) {
+      const std::size_t semi = names.find(';');
+      fields.push_back(table.Field(names.substr(0, semi)));
+      names = semi == std::string_view::npos ? "" : names.substr(semi + 1);
+    }
+    const auto compare = [&](const Record& x, const Record& y) {
+      for (std::size_t f : fields) {
+        if (x.IsNull(f) || y.IsNull(f)) {
+          if (x.IsNull(f) != y.IsNull(f)) return x.IsNull(f) ? -1 : 1;
+          continue;
+        }
+        const int r = f == 2 ? CompareNames(x.Raw(f), y.Raw(f))
+                             : (x.Int(f) < y.Int(f)   ? -1
+                                : x.Int(f) > y.Int(f) ? 1
+                                                      : 0);
+        if (r != 0) return r;
+      }
+      return 0;
+    };
+    ASSERT_EQ(table.RecordCount(), 3000);
+    for (int i = 1; i < table.RecordCount(); ++i) {
+      const int r = compare(table.PresentedRecord(i - 1), table.PresentedRecord(i));
+      ASSERT_TRUE(r < 0 || (r == 0 && table.PresentedBookmark(i - 1) < table.PresentedBookmark(i)))
+          << "records " << i - 1 << " and " << i << " are out of order";
+    }
+  }
 }
 
 TEST_F(MarksDatabase, MarksOfTheCurrentCategoryByScaleThenName) {

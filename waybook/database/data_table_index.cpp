@@ -1,5 +1,6 @@
 // The index order, the presentation of a detail table and the cursor.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -83,15 +84,26 @@ bool DataTable::rowLess(std::uint32_t a, std::uint32_t b) const {
 
 namespace {
 
-// The sort key of a record: the values of the leading index fields, taken
-// once per record, so that sorting compares small values in one array and
-// reads the records themselves only to break ties (at a million records the
-// records are far apart in memory and every read of one is a cache miss).
+// The sort key of a record: the leading index fields packed into 128 bits,
+// taken once per record, so that sorting compares small values in one array
+// and reads the records themselves only to break ties (at a million records
+// the records are far apart in memory and every read of one is a cache
+// miss). An integer takes the bits its range needs, 0 standing for null; a
+// name after them a not-null bit and the collation ranks of its first bytes.
+__extension__ typedef unsigned __int128 PackedKey;
+
 struct SortKey {
-  std::uint64_t value[3] = {};  // integers with the sign bit flipped; a name's first 8 ranks
-  std::uint64_t more = 0;       // a name's ranks 9 to 16
+  PackedKey key = 0;
   std::uint32_t row = 0;
-  std::uint8_t nulls = 0;  // bit k: index field k is null
+};
+
+// One index field in the packed key.
+struct KeyPart {
+  std::size_t field = 0;
+  bool name = false;
+  unsigned bits = 0;      // integers: the width of (value - min + 1)
+  std::uint64_t min = 0;  // integers: the smallest value, sign bit flipped
+  std::size_t nameBytes = 0;
 };
 
 // Collation ranks for name keys: the rank (from 1) of each byte's lower-cased
@@ -113,14 +125,7 @@ std::vector<std::uint8_t> collationRanks() {
   return ranks;
 }
 
-std::uint64_t nameKey(std::string_view name, std::size_t from,
-                      const std::vector<std::uint8_t>& ranks) {
-  std::uint64_t key = 0;
-  for (std::size_t i = from; i < from + 8; ++i) {
-    key = (key << 8) | (i < name.size() ? ranks[std::uint8_t(name[i])] : 0u);
-  }
-  return key;
-}
+std::uint64_t orderedBits(std::int64_t v) { return std::uint64_t(v) ^ (std::uint64_t(1) << 63); }
 
 }  // namespace
 
@@ -131,71 +136,98 @@ void DataTable::buildIndex() {
     if ((packet_.rows[i].status & kRowNotCurrent) == 0) index_.push_back(i);
   }
   if (indexFields_.empty()) return;
-  // Keys for the leading integer fields and for one text field after them;
-  // equal name keys do not mean equal names, so a name is the last key.
   const std::vector<std::uint8_t> ranks = collationRanks();
-  std::size_t keyCount = 0;
-  bool nameKeyed = false;
-  while (keyCount < 3 && keyCount < indexFields_.size() && !nameKeyed) {
-    const FieldKind kind = packet_.fields[indexFields_[keyCount]].kind;
+
+  // The leading integer fields (and one name after them) that fit the key.
+  std::vector<KeyPart> parts;
+  for (std::size_t f : indexFields_) {
+    const FieldKind kind = packet_.fields[f].kind;
     if (kind == FieldKind::Text && !ranks.empty()) {
-      nameKeyed = true;
-    } else if (kind != FieldKind::Integer) {
+      parts.push_back({f, true, 0, 0, 0});
       break;
     }
-    ++keyCount;
+    if (kind != FieldKind::Integer || parts.size() == 3) break;
+    parts.push_back({f, false, 0, 0, 0});
   }
+  std::vector<std::uint64_t> maxima(parts.size(), 0);
+  for (KeyPart& part : parts) part.min = ~std::uint64_t(0);
+  for (std::uint32_t row : index_) {
+    const Record& r = packet_.rows[row].record;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      if (parts[k].name || r.IsNull(parts[k].field)) continue;
+      const std::uint64_t v = orderedBits(r.Int(parts[k].field));
+      parts[k].min = std::min(parts[k].min, v);
+      maxima[k] = std::max(maxima[k], v);
+    }
+  }
+  unsigned used = 0;
+  std::size_t keyed = 0;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    KeyPart& part = parts[k];
+    if (part.name) {
+      if (used + 9 > 128) break;
+      part.nameBytes = (128 - used - 1) / 8;
+      used += unsigned(1 + 8 * part.nameBytes);
+    } else {
+      if (part.min > maxima[k]) part.min = maxima[k];  // no value but nulls
+      const std::uint64_t top = maxima[k] - part.min;
+      if (top == ~std::uint64_t(0)) break;  // 65 bits with null: not keyed
+      part.bits = unsigned(std::bit_width(top + 1));
+      if (used + part.bits > 128) break;
+      used += part.bits;
+    }
+    ++keyed;
+  }
+  parts.resize(keyed);
+  const bool nameKeyed = !parts.empty() && parts.back().name;
+
   std::vector<SortKey> keys(index_.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
     SortKey& key = keys[i];
     key.row = index_[i];
     const Record& r = packet_.rows[key.row].record;
-    for (std::size_t k = 0; k < keyCount; ++k) {
-      const std::size_t f = indexFields_[k];
-      if (r.IsNull(f)) {
-        key.nulls = std::uint8_t(key.nulls | (1u << k));
-      } else if (packet_.fields[f].kind == FieldKind::Integer) {
-        key.value[k] = std::uint64_t(r.Int(f)) ^ (std::uint64_t(1) << 63);
-      } else {
-        key.value[k] = nameKey(r.Raw(f), 0, ranks);
-        key.more = nameKey(r.Raw(f), 8, ranks);
+    unsigned shift = 128;
+    for (const KeyPart& part : parts) {
+      const bool null = r.IsNull(part.field);
+      if (!part.name) {
+        shift -= part.bits;
+        if (!null) key.key |= PackedKey(orderedBits(r.Int(part.field)) - part.min + 1) << shift;
+        continue;
+      }
+      shift -= 1;
+      if (null) break;
+      key.key |= PackedKey(1) << shift;
+      const std::string_view name = r.Raw(part.field);
+      const std::size_t n = std::min(name.size(), part.nameBytes);
+      for (std::size_t b = 0; b < n; ++b) {
+        shift -= 8;
+        key.key |= PackedKey(ranks[std::uint8_t(name[b])]) << shift;
       }
     }
   }
-  // The same order as rowLess: nulls first, then values, then storage order.
-  const auto compareKeys = [&](const SortKey& x, const SortKey& y) {
-    for (std::size_t k = 0; k < keyCount; ++k) {
-      const bool nx = (x.nulls >> k) & 1, ny = (y.nulls >> k) & 1;
-      if (nx != ny) return nx ? -1 : 1;
-      if (!nx && x.value[k] != y.value[k]) return x.value[k] < y.value[k] ? -1 : 1;
-    }
-    if (nameKeyed && x.more != y.more) return x.more < y.more ? -1 : 1;
-    return 0;
-  };
-  // Records with equal keys: by name in a second pass (below), else by
-  // the records themselves.
-  std::sort(keys.begin(), keys.end(), [&](const SortKey& x, const SortKey& y) {
-    const int c = compareKeys(x, y);
-    if (c != 0) return c < 0;
-    return nameKeyed ? x.row < y.row : rowLess(x.row, y.row);
+  std::sort(keys.begin(), keys.end(), [](const SortKey& x, const SortKey& y) {
+    return x.key != y.key ? x.key < y.key : x.row < y.row;
   });
-  if (nameKeyed) {
-    // Names that begin alike: each run of equal keys is ordered by whole
-    // names gathered next to each other, so that comparing them does not
-    // go back to records scattered over memory.
-    const std::size_t nameField = indexFields_[keyCount - 1];
+
+  // Records with equal keys: ordered by the whole names, gathered next to
+  // each other so that comparing them does not go back to records scattered
+  // over memory, or by the records themselves where fields were left out
+  // of the key. Runs of records equal in every index field keep storage order.
+  const bool whollyKeyed = keyed == indexFields_.size() && !nameKeyed;
+  if (!whollyKeyed) {
+    const std::size_t nameField = nameKeyed ? parts.back().field : 0;
     std::string names;
     std::vector<std::size_t> offsets;
     std::vector<std::uint32_t> order;
     std::vector<SortKey> sorted;
     for (std::size_t begin = 0; begin < keys.size();) {
       std::size_t end = begin + 1;
-      while (end < keys.size() && compareKeys(keys[begin], keys[end]) == 0) ++end;
+      while (end < keys.size() && keys[end].key == keys[begin].key) ++end;
       const std::size_t count = end - begin;
       SortKey* run = keys.data() + begin;
       begin = end;
       if (count < 2) continue;
-      if ((run[0].nulls >> (keyCount - 1)) & 1) {
+      if (!nameKeyed || packet_.rows[run[0].row].record.IsNull(nameField)) {
         std::sort(run, run + count,
                   [&](const SortKey& x, const SortKey& y) { return rowLess(x.row, y.row); });
         continue;

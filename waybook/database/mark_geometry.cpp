@@ -42,6 +42,12 @@ bool Extended80::operator==(const Extended80& other) const {
 
 TArrayExtended DecodeMarkPoints(std::string_view bytes) {
   TArrayExtended points;
+  DecodeMarkPoints(bytes, points);
+  return points;
+}
+
+void DecodeMarkPoints(std::string_view bytes, TArrayExtended& points) {
+  points.clear();
   const std::size_t count = bytes.size() / 24;
   points.reserve(count);
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -51,7 +57,6 @@ TArrayExtended DecodeMarkPoints(std::string_view bytes) {
     if (lon.IsNaN() || lat.IsNaN()) break;
     points.push_back({lon.ToDouble(), lat.ToDouble(), lon, lat});
   }
-  return points;
 }
 
 TMarkShape MarkShape(const TArrayExtended& points) {

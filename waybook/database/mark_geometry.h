@@ -33,6 +33,8 @@ using TArrayExtended = std::vector<TMarkPoint>;
 // Decodes the 24-byte point records up to the first one holding a NaN;
 // bytes after the last whole record are ignored.
 TArrayExtended DecodeMarkPoints(std::string_view bytes);
+// The same into `points`, whose memory is reused.
+void DecodeMarkPoints(std::string_view bytes, TArrayExtended& points);
 
 enum class TMarkShape { msNone, msPoint, msPolyline, msPolygon };
 

@@ -4,15 +4,42 @@
 
 namespace waybook {
 
+namespace {
+
+// A text or verbatim value is its stored bytes; other kinds are formatted.
+void readText(const DataTable& marks, std::size_t field, std::string& out) {
+  const FieldKind kind = marks.FieldAt(field).kind;
+  if (kind == FieldKind::Text || kind == FieldKind::Verbatim) {
+    out.assign(marks.IsNull(field) ? std::string_view() : marks.AsBytes(field));
+  } else {
+    out = marks.AsString(field);
+  }
+}
+
+}  // namespace
+
+TMarkFields::TMarkFields(const DataTable& marks)
+    : name(marks.Field("name")),
+      color1(marks.Field("color1")),
+      color2(marks.Field("color2")),
+      picname(marks.Field("picname")),
+      descr(marks.Field("descr")),
+      visible(marks.Field("visible")),
+      lonlatarr(marks.Field("lonlatarr")) {}
+
+void ReadCurrentMark(const DataTable& marks, const TMarkFields& fields, TMarkInfo& mark) {
+  readText(marks, fields.name, mark.Name);
+  mark.Color1 = static_cast<std::int32_t>(marks.AsInteger(fields.color1));
+  mark.Color2 = static_cast<std::int32_t>(marks.AsInteger(fields.color2));
+  readText(marks, fields.picname, mark.PicName);
+  readText(marks, fields.descr, mark.Descr);
+  mark.Visible = marks.AsBoolean(fields.visible);
+  DecodeMarkPoints(marks.AsBytes(fields.lonlatarr), mark.Points);
+}
+
 TMarkInfo ReadCurrentMark(const DataTable& marks) {
   TMarkInfo info;
-  info.Name = marks.AsString(marks.Field("name"));
-  info.Color1 = static_cast<std::int32_t>(marks.AsInteger(marks.Field("color1")));
-  info.Color2 = static_cast<std::int32_t>(marks.AsInteger(marks.Field("color2")));
-  info.PicName = marks.AsString(marks.Field("picname"));
-  info.Descr = marks.AsString(marks.Field("descr"));
-  info.Visible = marks.AsBoolean(marks.Field("visible"));
-  info.Points = DecodeMarkPoints(marks.AsBytes(marks.Field("lonlatarr")));
+  ReadCurrentMark(marks, TMarkFields(marks), info);
   return info;
 }
 

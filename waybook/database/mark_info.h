@@ -1,6 +1,7 @@
 #pragma once
 // The values of one mark, read in one go.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,5 +24,16 @@ struct TMarkInfo {
 // The current record of a marks table. Null fields, and a table presenting
 // no record, give empty texts, zero colours, false and no points.
 TMarkInfo ReadCurrentMark(const DataTable& marks);
+
+// The positions of the fields a mark is read from, looked up once for many
+// reads.
+struct TMarkFields {
+  explicit TMarkFields(const DataTable& marks);
+  std::size_t name, color1, color2, picname, descr, visible, lonlatarr;
+};
+
+// The same as ReadCurrentMark into `mark`, whose memory is reused: for
+// passes over many marks.
+void ReadCurrentMark(const DataTable& marks, const TMarkFields& fields, TMarkInfo& mark);
 
 }  // namespace waybook

@@ -1,5 +1,6 @@
 #include "export/export_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
@@ -92,9 +93,13 @@ std::string CommaToSpace(std::string_view text) {
 }
 
 std::string OneLineText(std::string_view text) {
-  std::string result;
+  // Most texts hold no line break and no NUL: copied whole.
+  const auto special = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
+  const auto first = std::find_if(text.begin(), text.end(), special);
+  std::string result(text.begin(), first);
+  if (first == text.end()) return result;
   result.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = std::size_t(first - text.begin()); i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\r') {
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;

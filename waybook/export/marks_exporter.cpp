@@ -21,6 +21,7 @@ std::string MarksExporter::TargetFileName(TExportFormat format, std::string file
 void MarksExporter::ForEachMarkInScope(TExportScope scope, TMarkWriter writer) {
   FExportText.Clear();
   FExportCount = 0;
+  markFields_.reset();  // looked up at the pass's first mark
   FUsedIcons.Clear();
   DataTable& cats = context_.cats;
   DataTable& marks = context_.marks;
@@ -45,6 +46,13 @@ void MarksExporter::ForEachMarkInScope(TExportScope scope, TMarkWriter writer) {
       }
       break;
   }
+  markFields_.reset();
+}
+
+const TMarkInfo& MarksExporter::CurrentMark() {
+  if (!markFields_) markFields_.emplace(context_.marks);
+  ReadCurrentMark(context_.marks, *markFields_, mark_);
+  return mark_;
 }
 
 void MarksExporter::SetKmzMode(bool kmz) {
@@ -60,7 +68,7 @@ void MarksExporter::SetKmzMode(bool kmz) {
 }
 
 void MarksExporter::WriteKmlPlacemark() {
-  const TMarkInfo mark = ReadCurrentMark(context_.marks);
+  const TMarkInfo& mark = CurrentMark();
   if (mark.Points.empty()) return;  // nothing to place: skipped, not counted
   ++FExportCount;
   FUsedIcons.Add(mark.PicName);
@@ -70,7 +78,7 @@ void MarksExporter::WriteKmlPlacemark() {
 }
 
 void MarksExporter::WriteWptLine() {
-  const TMarkInfo mark = ReadCurrentMark(context_.marks);
+  const TMarkInfo& mark = CurrentMark();
   if (mark.Points.empty()) return;
   ++FExportCount;
   markText_.clear();
@@ -79,7 +87,7 @@ void MarksExporter::WriteWptLine() {
 }
 
 void MarksExporter::WriteMpObject() {
-  const TMarkInfo mark = ReadCurrentMark(context_.marks);
+  const TMarkInfo& mark = CurrentMark();
   if (!mark.Visible || mark.Points.empty()) return;
   ++FExportCount;
   markText_.clear();
@@ -89,7 +97,7 @@ void MarksExporter::WriteMpObject() {
 
 // Invisible marks are left out, as in the map source.
 void MarksExporter::WriteGpxObject() {
-  const TMarkInfo mark = ReadCurrentMark(context_.marks);
+  const TMarkInfo& mark = CurrentMark();
   if (!mark.Visible) return;
   markText_.clear();
   trackText_.clear();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "database/data_table.h"
+#include "database/mark_info.h"
 #include "export/export_scope.h"
 #include "export/mp_writer.h"
 #include "export/type_codes.h"
@@ -88,10 +89,15 @@ class MarksExporter {
   // Skeleton steps 1 and 2: the file name, asked for when empty.
   std::string TargetFileName(TExportFormat format, std::string fileName);
   void SetKmzMode(bool kmz);
+  // The marks table's current mark, read into a buffer reused for every mark.
+  const TMarkInfo& CurrentMark();
 
   ExportContext context_;
   HugePageBuffer FExportText;
   std::string markText_;  // one mark's text, appended to FExportText
+  // Within a pass, the marks' field positions, looked up once.
+  std::optional<TMarkFields> markFields_;
+  TMarkInfo mark_;
   int FExportCount = 0;
   TUsedIcons FUsedIcons;
   bool FExportDone = false;

@@ -55,6 +55,18 @@ void WriteText(const std::filesystem::path& file, const std::string& text) {
 
 }  // namespace
 
+void AddNamePrefix(generator::GeneratedProject& project, std::string_view prefix) {
+  RecordBuilder builder;
+  std::string name;
+  for (auto& row : project.marks.rows) {
+    builder.Load(row.record);
+    name.assign(prefix);
+    name.append(row.record.Raw(kMarkName));
+    builder.SetRaw(kMarkName, name);
+    row.record = builder.Build();
+  }
+}
+
 generator::GeneratedProject PointMarkProject(std::int64_t marks) {
   generator::GeneratorOptions options;
   options.marks = marks;

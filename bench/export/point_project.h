@@ -5,12 +5,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "project_generator.h"
 
 namespace waybook::bench {
 
 generator::GeneratedProject PointMarkProject(std::int64_t marks);
+
+// Puts `prefix` before every mark's name: names that begin alike, as real
+// collections have them.
+void AddNamePrefix(generator::GeneratedProject& project, std::string_view prefix);
 
 // The same points as GPX 1.1 waypoints, names and descriptions in UTF-8.
 std::string GpxOf(const generator::GeneratedProject& project);

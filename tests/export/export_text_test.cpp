@@ -168,20 +168,6 @@ TEST(ExportTextTest, FileStepGivesTheSameBytesWhereverTheDocumentIsCut) {
   }
 }
 
-TEST(ExportTextTest, FileStepPiecesReferenceCleanLargeTextsInPlace) {
-  const std::string body = "1\r\n2\r\n";
-  std::deque<std::string> store;
-  const auto pieces = FileStepPieces("head %s\r\n%s", {"x\ny", TemplateArg::Large(body)}, store);
-  std::string joined;
-  bool referenced = false;
-  for (const auto piece : pieces) {
-    joined.append(piece);
-    referenced = referenced || piece.data() == body.data();
-  }
-  EXPECT_EQ(joined, "head x\r\ny\r\n1\r\n2\r\n");
-  EXPECT_TRUE(referenced) << "a body that needs no change is not copied";
-}
-
 TEST(ExportTextTest, KmlTextsAreUtf8AndWellFormed) {
   const struct {
     std::string in;

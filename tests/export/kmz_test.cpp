@@ -11,6 +11,7 @@
 #include <random>
 
 #include "database/error.h"
+#include "export/deflate_stream.h"
 #include "export/kml_writer.h"
 #include "export/kmz_archive.h"
 #include "export/marks_exporter.h"
@@ -203,8 +204,9 @@ std::string DocumentText(std::size_t size) {
 }
 
 // The document comes in pieces and is deflated before it reaches the
-// archive; the archive must hold that stream as it is, described by the
-// right method, size and CRC, and give the document back.
+// archive, by the archive or by a stream it was written to as it was made;
+// the archive must hold that stream as it is, described by the right method,
+// size and CRC, and give the document back.
 TEST(KmzDocumentTest, TheDeflatedDocumentIsStoredAsItIs) {
   test::TempDir dir;
   test::WriteFile(dir.Path() / "icons" / "airport.png", std::string(3000, 'A') + "airport");
@@ -221,30 +223,42 @@ TEST(KmzDocumentTest, TheDeflatedDocumentIsStoredAsItIs) {
        {view.substr(0, 3), "", view.substr(3, 1 << 20), view.substr(3 + (1 << 20))}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
     std::string document;
     for (std::string_view piece : c.pieces) document += piece;
-    const auto target = dir.Path() / "trip.kmz";
-    WriteKmzArchive(target, dir.Path() / "icons", {"airport.png"}, "trip.kml", c.pieces);
+    for (const bool streamed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (streamed ? ", streamed" : ", in pieces"));
+      const auto target = dir.Path() / "trip.kmz";
+      if (streamed) {
+        // As the placemarks come: a few hundred bytes at a time.
+        DeflateStream stream;
+        for (std::string_view piece : c.pieces) {
+          for (; piece.size() > 300; piece.remove_prefix(300)) stream.Write(piece.substr(0, 300));
+          stream.Write(piece);
+        }
+        WriteKmzArchive(target, dir.Path() / "icons", {"airport.png"}, "trip.kml", stream.Finish());
+      } else {
+        WriteKmzArchive(target, dir.Path() / "icons", {"airport.png"}, "trip.kml", c.pieces);
+      }
 
-    const auto entries = CentralDirectory(test::ReadFile(target));
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].name, "airport.png");
-    EXPECT_EQ(entries[1].name, "trip.kml");
-    EXPECT_TRUE(EntryBytes(target, "trip.kml") == document);
-    const RawEntry raw = RawEntryOf(target, "trip.kml");
-    EXPECT_EQ(raw.size, document.size());
-    EXPECT_EQ(raw.crc, crc32(0, reinterpret_cast<const Bytef*>(document.data()),
-                             static_cast<uInt>(document.size())));
-    if (document.empty()) {
-      EXPECT_EQ(raw.method, ZIP_CM_STORE);
-      continue;
+      const auto entries = CentralDirectory(test::ReadFile(target));
+      ASSERT_EQ(entries.size(), 2u);
+      EXPECT_EQ(entries[0].name, "airport.png");
+      EXPECT_EQ(entries[1].name, "trip.kml");
+      EXPECT_TRUE(EntryBytes(target, "trip.kml") == document);
+      const RawEntry raw = RawEntryOf(target, "trip.kml");
+      EXPECT_EQ(raw.size, document.size());
+      EXPECT_EQ(raw.crc, crc32(0, reinterpret_cast<const Bytef*>(document.data()),
+                               static_cast<uInt>(document.size())));
+      if (document.empty()) {
+        EXPECT_EQ(raw.method, ZIP_CM_STORE);
+        continue;
+      }
+      EXPECT_EQ(raw.method, ZIP_CM_DEFLATE);
+      EXPECT_TRUE(raw.compressed == ParallelDeflate(c.pieces).bytes) << "deflated again";
+      // Flagged as deflated at the highest level, as the icons deflated by libzip are.
+      EXPECT_EQ(entries[1].flags & 0x0006, entries[0].flags & 0x0006);
+      EXPECT_NE(entries[0].flags & 0x0006, 0);
     }
-    EXPECT_EQ(raw.method, ZIP_CM_DEFLATE);
-    EXPECT_TRUE(raw.compressed == ParallelDeflate(c.pieces).bytes) << "deflated again";
-    // Flagged as deflated at the highest level, as the icons deflated by libzip are.
-    EXPECT_EQ(entries[1].flags & 0x0006, entries[0].flags & 0x0006);
-    EXPECT_NE(entries[0].flags & 0x0006, 0);
   }
   // The document in one piece gives the same entry.
   const auto whole = dir.Path() / "whole.kmz";

@@ -2,16 +2,27 @@
 // around the chunk boundaries, CRC and size are those of the whole input,
 // neither the pieces nor the number of threads change a byte, and priming
 // each chunk with the data before it keeps the size that of one stream.
+// Written as it comes, through a DeflateStream, the data gives the bytes of
+// its chunks deflated one after the other whatever the sizes of the writes,
+// and a stream left unfinished stops its threads.
 
 #include "export/parallel_deflate.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <future>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "export/deflate_stream.h"
 
 namespace waybook {
 namespace {
@@ -188,6 +199,150 @@ TEST(ParallelDeflateTest, SizeIsWithinHalfAPercentOfOneStream) {
   const std::size_t parallel = ParallelDeflate({&whole, 1}).bytes.size();
   EXPECT_LE(parallel, single + single / 200) << "one stream: " << single;
   EXPECT_GE(parallel, single - single / 200) << "one stream: " << single;
+}
+
+// The stream as it is meant to be, made one chunk after the other: each
+// chunk deflated on its own, primed with the 32 KiB of data before it, and
+// ended by a sync flush, the last by the end of the stream. A wrong window
+// would still inflate back to the data, but not give these bytes.
+std::string ChunkByChunk(const std::string& data, std::size_t chunk) {
+  z_stream stream{};
+  if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return "<init>";
+  std::string out;
+  std::size_t begin = 0;
+  do {
+    const std::size_t end = std::min(begin + chunk, data.size());
+    const bool last = end == data.size();
+    deflateReset(&stream);
+    const std::size_t from = begin - std::min<std::size_t>(begin, 32768);
+    if (begin > 0) {
+      deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(data.data() + from),
+                           static_cast<uInt>(begin - from));
+    }
+    std::string buffer(deflateBound(&stream, end - begin) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + begin));
+    stream.avail_in = static_cast<uInt>(end - begin);
+    stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+    stream.avail_out = static_cast<uInt>(buffer.size());
+    if (deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH) != (last ? Z_STREAM_END : Z_OK)) {
+      out = "<deflate>";
+      break;
+    }
+    out.append(buffer.data(), buffer.size() - stream.avail_out);
+    begin = end;
+  } while (begin < data.size());
+  deflateEnd(&stream);
+  return out;
+}
+
+// Ways to write data to a stream: the calls' sizes.
+enum class Writes { kOneCall, kBytes, kSevens, kOddWithEmpty };
+
+void WriteTo(DeflateStream& stream, std::string_view data, Writes writes) {
+  static const std::size_t kOddLengths[] = {0, 1, 2, 13, 4093, 0, 32767, 32768, 70001, 300};
+  std::size_t call = 0;
+  while (!data.empty()) {
+    std::size_t length = data.size();
+    if (writes == Writes::kBytes) length = 1;
+    if (writes == Writes::kSevens) length = 7;
+    if (writes == Writes::kOddWithEmpty) length = kOddLengths[call++ % std::size(kOddLengths)];
+    length = std::min(length, data.size());
+    stream.Write(data.substr(0, length));
+    data.remove_prefix(length);
+  }
+  if (writes == Writes::kOddWithEmpty) stream.Write({});
+}
+
+// Chunks of 64 KiB, and chunks shorter than the window, which is then made
+// of several chunks before.
+TEST(DeflateStreamTest, WritesOfAnySizeGiveTheBatchOutput) {
+  const struct {
+    const char* name;
+    std::size_t chunks;  // size in chunks, then bytes more
+    std::size_t bytes;
+    bool random;
+  } sizes[] = {
+      {"empty", 0, 0, false},
+      {"one byte", 0, 1, false},
+      {"exactly one chunk", 1, 0, false},
+      {"one chunk and a byte", 1, 1, false},
+      {"three chunks and a tail", 3, 1000, false},
+      {"twenty chunks", 20, 0, false},
+      {"random bytes, three chunks and a tail", 3, 1000, true},
+  };
+  const struct {
+    const char* name;
+    Writes writes;
+  } patterns[] = {
+      {"one call", Writes::kOneCall},
+      {"1-byte calls", Writes::kBytes},
+      {"7-byte calls", Writes::kSevens},
+      {"odd calls with empty ones", Writes::kOddWithEmpty},
+  };
+  for (const std::size_t chunk : {kChunk, std::size_t{5000}}) {
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(std::string(size.name) + ", chunks of " + std::to_string(chunk));
+      const std::size_t length = size.chunks * chunk + size.bytes;
+      const std::string data = size.random ? RandomBytes(length, 5) : KmlLikeText(length, 5);
+      const std::string_view whole = data;
+      const DeflatedData batch = ParallelDeflate({&whole, 1}, {.chunkSize = chunk, .threads = 1});
+      EXPECT_TRUE(batch.bytes == ChunkByChunk(data, chunk));
+      const Inflated inflated = RawInflate(batch.bytes);
+      EXPECT_TRUE(inflated.ended);
+      EXPECT_EQ(inflated.trailing, 0u);
+      EXPECT_TRUE(inflated.data == data) << "inflated " << inflated.data.size() << " bytes";
+      EXPECT_EQ(batch.crc, Crc32(data));
+      EXPECT_EQ(batch.size, data.size());
+      for (const auto& pattern : patterns) {
+        for (const unsigned threads : {1u, 3u}) {
+          DeflateStream stream({.chunkSize = chunk, .threads = threads});
+          WriteTo(stream, data, pattern.writes);
+          const DeflatedData streamed = stream.Finish();
+          EXPECT_TRUE(streamed.bytes == batch.bytes)
+              << pattern.name << ", " << threads << " threads";
+          EXPECT_EQ(streamed.crc, batch.crc);
+          EXPECT_EQ(streamed.size, batch.size);
+        }
+      }
+    }
+  }
+}
+
+// Runs `work` on a thread of its own; false when it has not returned within
+// the limit (the thread is then left to itself).
+bool ReturnsWithin(std::chrono::seconds limit, std::function<void()> work) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> returned = done->get_future();
+  std::thread([work = std::move(work), done] {
+    work();
+    done->set_value();
+  }).detach();
+  return returned.wait_for(limit) == std::future_status::ready;
+}
+
+// The caller fails after writing part of a document: the stream is
+// destroyed with chunks queued, in work or not yet handed over.
+TEST(DeflateStreamTest, AnUnfinishedStreamIsDestroyedWithoutWaitingForTheRest) {
+  const auto data = std::make_shared<const std::string>(KmlLikeText(24 * kChunk + 100, 9));
+  const struct {
+    const char* name;
+    std::size_t bytes;
+  } cases[] = {
+      {"nothing written", 0},
+      {"half a chunk", kChunk / 2},
+      {"two chunks", 2 * kChunk},
+      {"many chunks", data->size()},
+  };
+  for (const auto& c : cases) {
+    for (const unsigned threads : {1u, 2u, 4u}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads");
+      const bool returned = ReturnsWithin(std::chrono::seconds(60), [data, c, threads] {
+        DeflateStream stream({.chunkSize = kChunk, .threads = threads});
+        WriteTo(stream, std::string_view(*data).substr(0, c.bytes), Writes::kOddWithEmpty);
+      });
+      ASSERT_TRUE(returned) << "the stream did not stop";
+    }
+  }
 }
 
 }  // namespace

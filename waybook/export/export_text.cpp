@@ -84,6 +84,15 @@ void WriteTemplate(std::string_view tmpl, std::initializer_list<TemplateArg> arg
   if (!gathered.empty()) sink(gathered);
 }
 
+std::pair<std::string_view, std::string_view> SplitAtPlaceholder(std::string_view tmpl) {
+  const std::size_t at = tmpl.find('%');
+  if (at == std::string_view::npos || tmpl.substr(at, 2) != "%s" ||
+      tmpl.find('%', at + 2) != std::string_view::npos) {
+    throw std::logic_error("template has not exactly one text placeholder");
+  }
+  return {tmpl.substr(0, at), tmpl.substr(at + 2)};
+}
+
 std::string CommaToSpace(std::string_view text) {
   std::string result(text);
   for (char& c : result) {

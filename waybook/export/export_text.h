@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace waybook {
 
@@ -59,6 +60,10 @@ void AppendTemplate(std::string& out, std::string_view tmpl,
 // argument passed as it stands.
 void WriteTemplate(std::string_view tmpl, std::initializer_list<TemplateArg> args,
                    const std::function<void(std::string_view)>& sink);
+
+// The template's text before and after its only placeholder, a "%s".
+// Throws std::logic_error for any other template.
+std::pair<std::string_view, std::string_view> SplitAtPlaceholder(std::string_view tmpl);
 
 // The text with every "," replaced by one space.
 std::string CommaToSpace(std::string_view text);

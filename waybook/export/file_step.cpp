@@ -1,6 +1,5 @@
 #include "export/file_step.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "database/file_io.h"
@@ -51,42 +50,29 @@ void FileStepWriter::rewrite(std::string_view piece) {
     piece = piece.substr(0, nul);
     ended_ = true;
   }
-  std::string* chunk = nullptr;
-  const auto flush = [&] {
-    if (chunk && !chunk->empty()) emit(*chunk);
-    chunk = nullptr;
-  };
+  chunk_.clear();
   std::size_t pos = 0;
   while (pos < piece.size()) {
-    if (!chunk) {
-      chunk = &chunks_.emplace_back();
-      chunk->reserve(std::min(kChunk, piece.size() - pos) + kChunk / 16 + 2);
+    const std::size_t brk = piece.find_first_of("\r\n", pos);
+    if (brk == std::string_view::npos) {
+      chunk_.append(piece.substr(pos));
+      break;
     }
-    const std::size_t stop = std::min(piece.size(), pos + kChunk);
-    while (pos < stop) {
-      const std::size_t brk = piece.find_first_of("\r\n", pos);
-      const std::size_t run = (brk == std::string_view::npos ? piece.size() : brk) - pos;
-      if (brk == std::string_view::npos || brk >= stop) {
-        chunk->append(piece.substr(pos, std::min(run, stop - pos)));
-        pos += std::min(run, stop - pos);
-        break;
-      }
-      chunk->append(piece.substr(pos, run));
-      chunk->append(kCrLf);
-      if (piece[brk] == '\r') {
-        if (brk + 1 < piece.size() && piece[brk + 1] == '\n') {
-          pos = brk + 2;
-        } else {
-          pos = brk + 1;
-          pendingCr_ = brk + 1 == piece.size() && !ended_;
-        }
-      } else {
-        pos = brk + 1;
-      }
+    chunk_.append(piece.substr(pos, brk - pos));
+    chunk_.append(kCrLf);
+    if (piece[brk] == '\r' && brk + 1 < piece.size() && piece[brk + 1] == '\n') {
+      pos = brk + 2;
+    } else {
+      pendingCr_ = piece[brk] == '\r' && brk + 1 == piece.size() && !ended_;
+      pos = brk + 1;
     }
-    if (chunk->size() >= kChunk) flush();
+    if (chunk_.size() >= kChunk) {
+      emit(chunk_);
+      chunk_.clear();
+    }
   }
-  flush();
+  emit(chunk_);
+  chunk_.clear();
 }
 
 void FileStepWriter::Finish() {
@@ -102,23 +88,6 @@ std::string FileStepText(std::string_view document) {
   step.Write(document);
   step.Finish();
   return result;
-}
-
-std::vector<std::string_view> FileStepPieces(std::string_view frame,
-                                             std::initializer_list<TemplateArg> args,
-                                             std::deque<std::string>& store) {
-  std::vector<std::string_view> pieces;
-  FileStepWriter step([&](std::string_view piece) { pieces.push_back(piece); }, &store);
-  WriteTemplate(frame, args, [&](std::string_view piece) {
-    const bool large = std::any_of(args.begin(), args.end(), [&](const TemplateArg& arg) {
-      return arg.IsLarge() && arg.Text().data() == piece.data() &&
-             arg.Text().size() == piece.size();
-    });
-    // Only the large arguments outlive this call; the rest is gathered text.
-    step.Write(large ? piece : std::string_view(store.emplace_back(piece)));
-  });
-  step.Finish();
-  return pieces;
 }
 
 void WriteExportFile(const std::filesystem::path& path, std::string_view frame,

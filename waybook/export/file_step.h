@@ -4,13 +4,11 @@
 // LF) becomes CR LF; a last line without a line break gets one; empty lines
 // stay; an empty text stays empty.
 
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "export/export_text.h"
 
@@ -20,13 +18,11 @@ namespace waybook {
 // the marks' text), passing on what it can as it stands: a piece whose line
 // breaks are all CR LF goes to the sink uncopied; only a piece that needs
 // changes is rewritten, in chunks. A CR at the end of one piece pairs with a
-// LF at the start of the next.
+// LF at the start of the next. What the sink gets is valid during the call.
 class FileStepWriter {
  public:
   using Sink = std::function<void(std::string_view)>;
-  // Rewritten chunks are kept in `keep` when given, else in the writer.
-  explicit FileStepWriter(Sink sink, std::deque<std::string>* keep = nullptr)
-      : sink_(std::move(sink)), chunks_(keep ? *keep : ownChunks_) {}
+  explicit FileStepWriter(Sink sink) : sink_(std::move(sink)) {}
 
   void Write(std::string_view piece);
   // Ends the last line; nothing is written after this.
@@ -37,10 +33,7 @@ class FileStepWriter {
   void emit(std::string_view bytes);
 
   Sink sink_;
-  // Rewritten chunks, kept so that every piece given to the sink stays
-  // valid while the writer (or the caller's store) lives.
-  std::deque<std::string> ownChunks_;
-  std::deque<std::string>& chunks_;
+  std::string chunk_;       // rewritten text on its way to the sink
   bool ended_ = false;      // a NUL was met
   bool pendingCr_ = false;  // the last piece ended with a CR, written as CR LF
   bool lineOpen_ = false;   // the bytes written so far do not end with CR LF
@@ -49,14 +42,6 @@ class FileStepWriter {
 
 // The whole document through the file step.
 std::string FileStepText(std::string_view document);
-
-// The template filled with its arguments through the file step, as pieces
-// that stay valid while `store` and the large arguments live: large
-// arguments that need no change are referenced where they lie; the rest is
-// kept in `store`.
-std::vector<std::string_view> FileStepPieces(std::string_view frame,
-                                             std::initializer_list<TemplateArg> args,
-                                             std::deque<std::string>& store);
 
 // Writes the template filled with its arguments through the file step to a
 // temporary file beside the target and renames it over the target. Large

@@ -249,6 +249,18 @@ void WriteKmzArchive(const std::filesystem::path& target, const std::filesystem:
 void WriteKmzArchive(const std::filesystem::path& target, const std::filesystem::path& iconFolder,
                      const std::vector<std::string>& iconNames, const std::string& documentEntry,
                      std::span<const std::string_view> documentPieces) {
+  DeflatedData document;
+  try {
+    document = ParallelDeflate(documentPieces);
+  } catch (const Error& e) {
+    Fail(target, e.what());
+  }
+  WriteKmzArchive(target, iconFolder, iconNames, documentEntry, document);
+}
+
+void WriteKmzArchive(const std::filesystem::path& target, const std::filesystem::path& iconFolder,
+                     const std::vector<std::string>& iconNames, const std::string& documentEntry,
+                     const DeflatedData& document) {
   std::vector<IconData> icons;
   for (const std::string& name : iconNames) {
     const std::filesystem::path file = FindIconFile(iconFolder, name);
@@ -258,14 +270,6 @@ void WriteKmzArchive(const std::filesystem::path& target, const std::filesystem:
       throw Error("Cannot read file " + SystemErrorText(file, errno));
     }
     icons.push_back({Cp1251ToUtf8(name), ReadFileBytes(file), st.st_mtime});
-  }
-
-  // The document is deflated here on all cores; an empty one is stored.
-  DeflatedData document;
-  try {
-    document = ParallelDeflate(documentPieces);
-  } catch (const Error& e) {
-    Fail(target, e.what());
   }
   DeflatedSource deflatedDocument(document);
 
@@ -279,7 +283,7 @@ void WriteKmzArchive(const std::filesystem::path& target, const std::filesystem:
   for (const IconData& icon : icons) {
     AddEntry(archive.get(), target, icon.entryName, icon.bytes, icon.mtime);
   }
-  if (document.size == 0) {
+  if (document.size == 0) {  // stored, as empty icons are
     AddEntry(archive.get(), target, documentEntry, {}, std::time(nullptr));
   } else {
     AddDeflatedEntry(archive.get(), target, documentEntry, deflatedDocument, std::time(nullptr));

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "export/deflate_stream.h"
+
 namespace waybook {
 
 // The document's entry name: the target's file name with its extension
@@ -27,11 +29,16 @@ std::filesystem::path FindIconFile(const std::filesystem::path& iconFolder, std:
 
 // Writes the archive to a temporary file beside the target and renames it
 // over the target. Entries, in order: every icon name whose file FindIconFile
-// finds, under the name in UTF-8; then the document, the concatenation of
-// `documentPieces`, under `documentEntry`. Entries are deflated at level 9
-// (empty ones stored), the document on all cores, and carry their file's
+// finds, under the name in UTF-8; then the document, already deflated, under
+// `documentEntry`, its bytes as they are. Icons are deflated at level 9; the
+// empty ones, and an empty document, are stored. Icons carry their file's
 // modification time; the document, which comes from memory, the current
 // time. Throws Error naming the target and the reason.
+void WriteKmzArchive(const std::filesystem::path& target, const std::filesystem::path& iconFolder,
+                     const std::vector<std::string>& iconNames, const std::string& documentEntry,
+                     const DeflatedData& document);
+// The same for a document given as the concatenation of `documentPieces`,
+// deflated here on all cores.
 void WriteKmzArchive(const std::filesystem::path& target, const std::filesystem::path& iconFolder,
                      const std::vector<std::string>& iconNames, const std::string& documentEntry,
                      std::span<const std::string_view> documentPieces);

@@ -2,12 +2,14 @@
 
 #include <system_error>
 
+#include "database/error.h"
 #include "database/mark_info.h"
 #include "export/export_text.h"
 #include "export/file_step.h"
 #include "export/gpx_writer.h"
 #include "export/kml_writer.h"
 #include "export/kmz_archive.h"
+#include "export/parallel_deflate.h"
 
 namespace waybook {
 std::string MarksExporter::TargetFileName(TExportFormat format, std::string fileName) {
@@ -74,7 +76,11 @@ void MarksExporter::WriteKmlPlacemark() {
   FUsedIcons.Add(mark.PicName);
   markText_.clear();
   AppendKmlPlacemark(markText_, mark, iconPrefix_);
-  FExportText.Append(markText_);
+  if (markSink_) {
+    markSink_(markText_);
+  } else {
+    FExportText.Append(markText_);
+  }
 }
 
 void MarksExporter::WriteWptLine() {
@@ -131,12 +137,32 @@ void MarksExporter::ExportKmz(TExportScope scope, std::string fileName) {
   if (fileName.empty()) return;
   const std::string entryName = KmzDocumentEntryName(fileName);
   SetKmzMode(true);
-  ForEachMarkInScope(scope, &MarksExporter::WriteKmlPlacemark);
-  // The document goes to the archive in the pieces the file step leaves.
-  std::deque<std::string> store;
-  const std::vector<std::string_view> pieces =
-      FileStepPieces(kKmlDocumentFrame, {TemplateArg::Large(FExportText.View())}, store);
-  WriteKmzArchive(fileName, IconFolder(), FUsedIcons.Names(), entryName, pieces);
+  // The document is compressed while the marks are written, so that it is
+  // never held whole: the placemarks go through the file step straight into
+  // the deflate stream.
+  DeflateStream deflate;
+  const auto compressed = [&](auto step) {
+    try {
+      return step();
+    } catch (const Error& e) {
+      throw Error("Cannot write file '" + fileName + "': " + e.what());
+    }
+  };
+  FileStepWriter step([&](std::string_view piece) { compressed([&] { deflate.Write(piece); }); });
+  const auto [head, tail] = SplitAtPlaceholder(kKmlDocumentFrame);
+  step.Write(head);
+  {
+    markSink_ = [&](std::string_view text) { step.Write(text); };
+    const struct SinkReset {
+      std::function<void(std::string_view)>& sink;
+      ~SinkReset() { sink = nullptr; }
+    } reset{markSink_};
+    ForEachMarkInScope(scope, &MarksExporter::WriteKmlPlacemark);
+  }
+  step.Write(tail);
+  step.Finish();
+  const DeflatedData document = compressed([&] { return deflate.Finish(); });
+  WriteKmzArchive(fileName, IconFolder(), FUsedIcons.Names(), entryName, document);
 }
 
 void MarksExporter::ExportWpt(TExportScope scope, std::string fileName) {

@@ -97,6 +97,8 @@ class MarksExporter {
   std::string markText_;  // one mark's text, appended to FExportText
   // Within a pass, the marks' field positions, looked up once.
   std::optional<TMarkFields> markFields_;
+  // Where the placemarks go instead of FExportText while a KMZ is written.
+  std::function<void(std::string_view)> markSink_;
   TMarkInfo mark_;
   int FExportCount = 0;
   TUsedIcons FUsedIcons;

@@ -72,7 +72,12 @@ TEST(IndexOrder, NamesWithALongCommonBeginningAreOrderedByTheWholeName) {
 TEST(IndexOrder, PackedKeysGiveTheOrderOfTheFieldsThemselves) {
   const std::int64_t extremes[] = {std::numeric_limits<std::int64_t>::min(), -1, 0, 1, 7,
                                    std::numeric_limits<std::int64_t>::max()};
-  const std::string names[] = {"",
+  const std::string longer(45, 'q');
+  const std::string names[] = {longer + "x",
+                               longer + "X",
+                               longer,
+                               longer + "\xE0",
+                               "",
                                "a",
                                "A",
                                "\xE0",
@@ -104,7 +109,7 @@ TEST(IndexOrder, PackedKeysGiveTheOrderOfTheFieldsThemselves) {
         if (r % 7 == 0) continue;  // null
         builder.SetInt(f, c.wideRange ? extremes[r % 6] : std::int64_t(r % 5) - 2);
       }
-      if (const unsigned r = next(); r % 9 != 0) builder.SetRaw(2, names[r % 9]);
+      if (const unsigned r = next(); r % 14 != 0) builder.SetRaw(2, names[r % 13]);
       packet.rows.push_back({builder.Build(), 0});
     }
     DataTable table("T");

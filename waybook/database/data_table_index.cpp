@@ -220,6 +220,15 @@ void DataTable::buildIndex() {
     std::vector<std::size_t> offsets;
     std::vector<std::uint32_t> order;
     std::vector<SortKey> sorted;
+    struct NameItem {
+      PackedKey key;
+      std::uint32_t index;
+    };
+    struct NameRange {
+      std::size_t first, last, offset;
+    };
+    std::vector<NameItem> items;
+    std::vector<NameRange> work;
     for (std::size_t begin = 0; begin < keys.size();) {
       std::size_t end = begin + 1;
       while (end < keys.size() && keys[end].key == keys[begin].key) ++end;
@@ -241,12 +250,44 @@ void DataTable::buildIndex() {
       const auto nameOf = [&](std::uint32_t i) {
         return std::string_view(names).substr(offsets[i], offsets[i + 1] - offsets[i]);
       };
-      order.resize(count);
-      for (std::uint32_t i = 0; i < count; ++i) order[i] = i;
-      std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const int c = CompareNames(nameOf(a), nameOf(b));
-        return c != 0 ? c < 0 : rowLess(run[a].row, run[b].row);
-      });
+      // By the collation ranks of 16 bytes at a time, going further into
+      // the names only where they are still alike; names alike to their
+      // end differ at most in letter case: CompareNames, then the records.
+      items.resize(count);
+      for (std::uint32_t i = 0; i < count; ++i) items[i] = {0, i};
+      work.assign(1, {0, count, parts.back().nameBytes});
+      while (!work.empty()) {
+        const auto [first, last, offset] = work.back();
+        work.pop_back();
+        if (nameOf(items[first].index).size() <= offset) {
+          std::sort(items.begin() + long(first), items.begin() + long(last),
+                    [&](const NameItem& a, const NameItem& b) {
+                      const int c = CompareNames(nameOf(a.index), nameOf(b.index));
+                      return c != 0 ? c < 0 : rowLess(run[a.index].row, run[b.index].row);
+                    });
+          continue;
+        }
+        for (std::size_t i = first; i < last; ++i) {
+          const std::string_view name = nameOf(items[i].index);
+          PackedKey key = 0;
+          for (std::size_t b = offset; b < offset + 16; ++b) {
+            key = (key << 8) | (b < name.size() ? ranks[std::uint8_t(name[b])] : 0u);
+          }
+          items[i].key = key;
+        }
+        std::sort(items.begin() + long(first), items.begin() + long(last),
+                  [](const NameItem& a, const NameItem& b) {
+                    return a.key != b.key ? a.key < b.key : a.index < b.index;
+                  });
+        for (std::size_t i = first; i < last;) {
+          std::size_t j = i + 1;
+          while (j < last && items[j].key == items[i].key) ++j;
+          if (j - i > 1) work.push_back({i, j, offset + 16});
+          i = j;
+        }
+      }
+      order.clear();
+      for (const NameItem& item : items) order.push_back(item.index);
       sorted.clear();
       for (std::uint32_t i : order) sorted.push_back(run[i]);
       std::copy(sorted.begin(), sorted.end(), run);

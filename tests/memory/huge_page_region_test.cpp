@@ -1,0 +1,80 @@
+// Huge-page memory: what is written stays through growth, whatever moves.
+#include "memory/huge_page_region.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "memory/bump_arena.h"
+
+namespace waybook {
+namespace {
+
+std::string pattern(std::size_t size) {
+  std::string text(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) text[i] = char('a' + (i * 7 + i / 4096) % 26);
+  return text;
+}
+
+// Growing remaps the pages to a new place; the bytes must come along, from
+// a part of one huge page to many, and the region stays 2 MiB-aligned.
+TEST(HugePageBuffer, AppendingThroughManyGrowthsKeepsEveryByte) {
+  const std::size_t sizes[] = {1, 4095, 4097, (std::size_t(2) << 20) + 3, std::size_t(9) << 20};
+  for (const std::size_t piece : sizes) {
+    SCOPED_TRACE(piece);
+    HugePageBuffer buffer;
+    std::string expected;
+    for (int i = 0; i < 5; ++i) {
+      const std::string text = pattern(piece + std::size_t(i));
+      buffer.Append(text);
+      expected += text;
+      ASSERT_EQ(reinterpret_cast<std::uintptr_t>(buffer.Data()) % HugePageRegion::kHugePageSize,
+                0u);
+    }
+    EXPECT_TRUE(buffer.View() == expected);
+  }
+}
+
+TEST(HugePageBuffer, ReleasedPagesReadAsZerosAndTheRestStays) {
+  const std::string text = pattern(std::size_t(5) << 20);
+  HugePageBuffer buffer;
+  buffer.Append(text);
+  const std::size_t cut = (std::size_t(3) << 20) + 100;  // inside a page: that page stays
+  buffer.ReleaseBefore(cut);
+  EXPECT_EQ(buffer.View().substr(0, 4096), std::string(4096, '\0'));
+  EXPECT_TRUE(buffer.View().substr(cut - 100) == std::string_view(text).substr(cut - 100));
+}
+
+TEST(HugePageRegion, ASizeTheSystemCannotMapIsRefused) {
+  EXPECT_THROW(HugePageRegion(SIZE_MAX - 10), std::bad_alloc);
+  HugePageBuffer buffer;
+  buffer.Append("kept");
+  EXPECT_THROW(buffer.Reserve(SIZE_MAX / 2), std::bad_alloc);
+  EXPECT_EQ(buffer.View(), "kept");
+}
+
+TEST(BumpArena, BlocksAreAlignedApartAndLastWithTheArena) {
+  BumpArena arena;
+  std::vector<std::pair<char*, std::size_t>> blocks;
+  for (std::size_t i = 0; i < 20000; ++i) {
+    const std::size_t size = 1 + (i * 37) % 700 + (i % 5000 == 0 ? (std::size_t(3) << 20) : 0);
+    char* block = arena.Allocate(size);
+    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(block) % 8, 0u);
+    std::memset(block, int(i % 251), size);
+    blocks.emplace_back(block, size);
+  }
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const auto [block, size] = blocks[i];
+    ASSERT_EQ(block[0], char(i % 251));
+    ASSERT_EQ(block[size - 1], char(i % 251)) << "block " << i << " was overwritten";
+  }
+  EXPECT_GE(arena.Mapped(), arena.Used());
+}
+
+}  // namespace
+}  // namespace waybook

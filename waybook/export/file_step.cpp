@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "database/file_io.h"
-
 namespace waybook {
 namespace {
 
@@ -90,14 +88,26 @@ std::string FileStepText(std::string_view document) {
   return result;
 }
 
-void WriteExportFile(const std::filesystem::path& path, std::string_view frame,
-                     std::initializer_list<TemplateArg> args) {
-  AtomicFileWrite file(path);
-  FileStepWriter step([&](std::string_view piece) { file.Append(piece); });
-  WriteTemplate(frame, args, [&](std::string_view piece) { step.Write(piece); });
-  step.Finish();
-  file.Finish();
-  file.Commit();
+void ExportFileWriter::Write(std::string_view piece) {
+  if (buffer_.size() + piece.size() > kChunk) flush();
+  if (piece.size() >= kChunk) {
+    file_.Append(piece);  // large pieces go out as they stand
+  } else {
+    if (buffer_.capacity() < kChunk) buffer_.reserve(kChunk);
+    buffer_.append(piece);
+  }
+}
+
+void ExportFileWriter::flush() {
+  if (buffer_.empty()) return;
+  file_.Append(buffer_);
+  buffer_.clear();
+}
+
+void ExportFileWriter::Commit() {
+  flush();
+  file_.Finish();
+  file_.Commit();
 }
 
 }  // namespace waybook

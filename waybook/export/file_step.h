@@ -6,10 +6,10 @@
 
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "database/file_io.h"
 #include "export/export_text.h"
 
 namespace waybook {
@@ -43,11 +43,20 @@ class FileStepWriter {
 // The whole document through the file step.
 std::string FileStepText(std::string_view document);
 
-// Writes the template filled with its arguments through the file step to a
-// temporary file beside the target and renames it over the target. Large
-// arguments (TemplateArg::Large) are written where they lie. Throws Error
-// naming the file.
-void WriteExportFile(const std::filesystem::path& path, std::string_view frame,
-                     std::initializer_list<TemplateArg> args);
+// An export file written while it is made: pieces are gathered into large
+// writes to a temporary file beside the target, which Commit renames over
+// the target; a file not committed is removed. Throws Error naming the file.
+class ExportFileWriter {
+ public:
+  explicit ExportFileWriter(const std::filesystem::path& path) : file_(path) {}
+  void Write(std::string_view piece);
+  void Commit();
+
+ private:
+  void flush();
+
+  AtomicFileWrite file_;
+  std::string buffer_;
+};
 
 }  // namespace waybook

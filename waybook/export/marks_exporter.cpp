@@ -12,6 +12,14 @@
 #include "export/parallel_deflate.h"
 
 namespace waybook {
+namespace {
+
+// Stand-ins for the marks' text and the GPX tracks in a frame, known by
+// their address.
+constexpr std::string_view kMarksText = "<marks>";
+constexpr std::string_view kTracksText = "<tracks>";
+
+}  // namespace
 std::string MarksExporter::TargetFileName(TExportFormat format, std::string fileName) {
   if (fileName.empty() && context_.askExportFileName) {
     fileName = context_.askExportFileName(format);
@@ -69,6 +77,35 @@ void MarksExporter::SetKmzMode(bool kmz) {
   iconPrefix_ = KmlIconFolderReference(error ? IconFolder() : folder);
 }
 
+void MarksExporter::EmitMarkText() {
+  if (markSink_) {
+    markSink_(markText_);
+  } else {
+    FExportText.Append(markText_);
+  }
+}
+
+void MarksExporter::StreamPass(TExportScope scope, TMarkWriter writer, std::string_view frame,
+                               std::initializer_list<TemplateArg> args,
+                               const std::function<void(std::string_view)>& out) {
+  FileStepWriter step(out);
+  WriteTemplate(frame, args, [&](std::string_view piece) {
+    if (piece.data() == kMarksText.data()) {
+      markSink_ = [&](std::string_view text) { step.Write(text); };
+      const struct SinkReset {
+        std::function<void(std::string_view)>& sink;
+        ~SinkReset() { sink = nullptr; }
+      } reset{markSink_};
+      ForEachMarkInScope(scope, writer);
+    } else if (piece.data() == kTracksText.data()) {
+      step.Write(gpxTracks_.View());
+    } else {
+      step.Write(piece);
+    }
+  });
+  step.Finish();
+}
+
 void MarksExporter::WriteKmlPlacemark() {
   const TMarkInfo& mark = CurrentMark();
   if (mark.Points.empty()) return;  // nothing to place: skipped, not counted
@@ -76,11 +113,7 @@ void MarksExporter::WriteKmlPlacemark() {
   FUsedIcons.Add(mark.PicName);
   markText_.clear();
   AppendKmlPlacemark(markText_, mark, iconPrefix_);
-  if (markSink_) {
-    markSink_(markText_);
-  } else {
-    FExportText.Append(markText_);
-  }
+  EmitMarkText();
 }
 
 void MarksExporter::WriteWptLine() {
@@ -89,7 +122,7 @@ void MarksExporter::WriteWptLine() {
   ++FExportCount;
   markText_.clear();
   AppendWptLine(markText_, mark);
-  FExportText.Append(markText_);
+  EmitMarkText();
 }
 
 void MarksExporter::WriteMpObject() {
@@ -98,7 +131,7 @@ void MarksExporter::WriteMpObject() {
   ++FExportCount;
   markText_.clear();
   AppendMpObject(markText_, mark, FTypeCodes);
-  FExportText.Append(markText_);
+  EmitMarkText();
 }
 
 // Invisible marks are left out, as in the map source.
@@ -108,7 +141,7 @@ void MarksExporter::WriteGpxObject() {
   markText_.clear();
   trackText_.clear();
   if (AppendGpxMark(markText_, trackText_, mark)) ++FExportCount;
-  FExportText.Append(markText_);
+  EmitMarkText();
   gpxTracks_.Append(trackText_);
 }
 
@@ -124,12 +157,17 @@ std::string MarksExporter::MpTypeLine(std::string_view name) const {
   return waybook::MpTypeLine(FTypeCodes, name);
 }
 
+// Every export writes its document while the marks are read: the text of
+// each mark goes through the file step to the file (or the deflate stream)
+// at once, so that no document is ever held whole.
 void MarksExporter::ExportKml(TExportScope scope, std::string fileName) {
   fileName = TargetFileName(TExportFormat::efKml, std::move(fileName));
   if (fileName.empty()) return;
   SetKmzMode(false);
-  ForEachMarkInScope(scope, &MarksExporter::WriteKmlPlacemark);
-  WriteExportFile(fileName, kKmlDocumentFrame, {TemplateArg::Large(FExportText.View())});
+  ExportFileWriter file(fileName);
+  StreamPass(scope, &MarksExporter::WriteKmlPlacemark, kKmlDocumentFrame,
+             {TemplateArg::Large(kMarksText)}, [&](std::string_view piece) { file.Write(piece); });
+  file.Commit();
 }
 
 void MarksExporter::ExportKmz(TExportScope scope, std::string fileName) {
@@ -137,9 +175,6 @@ void MarksExporter::ExportKmz(TExportScope scope, std::string fileName) {
   if (fileName.empty()) return;
   const std::string entryName = KmzDocumentEntryName(fileName);
   SetKmzMode(true);
-  // The document is compressed while the marks are written, so that it is
-  // never held whole: the placemarks go through the file step straight into
-  // the deflate stream.
   DeflateStream deflate;
   const auto compressed = [&](auto step) {
     try {
@@ -148,52 +183,47 @@ void MarksExporter::ExportKmz(TExportScope scope, std::string fileName) {
       throw Error("Cannot write file '" + fileName + "': " + e.what());
     }
   };
-  FileStepWriter step([&](std::string_view piece) { compressed([&] { deflate.Write(piece); }); });
-  const auto [head, tail] = SplitAtPlaceholder(kKmlDocumentFrame);
-  step.Write(head);
-  {
-    markSink_ = [&](std::string_view text) { step.Write(text); };
-    const struct SinkReset {
-      std::function<void(std::string_view)>& sink;
-      ~SinkReset() { sink = nullptr; }
-    } reset{markSink_};
-    ForEachMarkInScope(scope, &MarksExporter::WriteKmlPlacemark);
-  }
-  step.Write(tail);
-  step.Finish();
+  StreamPass(scope, &MarksExporter::WriteKmlPlacemark, kKmlDocumentFrame,
+             {TemplateArg::Large(kMarksText)},
+             [&](std::string_view piece) { compressed([&] { deflate.Write(piece); }); });
   const DeflatedData document = compressed([&] { return deflate.Finish(); });
   WriteKmzArchive(fileName, IconFolder(), FUsedIcons.Names(), entryName, document);
 }
 
+// Header lines from the settings are kept to one line without NUL bytes,
+// which would end the written file there.
 void MarksExporter::ExportWpt(TExportScope scope, std::string fileName) {
   fileName = TargetFileName(TExportFormat::efWpt, std::move(fileName));
   if (fileName.empty()) return;
-  ForEachMarkInScope(scope, &MarksExporter::WriteWptLine);
-  // Header lines from the settings are kept to one line without NUL bytes,
-  // which would end the written file there.
-  WriteExportFile(
-      fileName, kWptFileFrame,
-      {OneLineText(context_.settings.wptSiteLine), TemplateArg::Large(FExportText.View())});
+  ExportFileWriter file(fileName);
+  StreamPass(scope, &MarksExporter::WriteWptLine, kWptFileFrame,
+             {OneLineText(context_.settings.wptSiteLine), TemplateArg::Large(kMarksText)},
+             [&](std::string_view piece) { file.Write(piece); });
+  file.Commit();
 }
 
 void MarksExporter::ExportMp(TExportScope scope, std::string fileName) {
   fileName = TargetFileName(TExportFormat::efMp, std::move(fileName));
   if (fileName.empty()) return;
   LoadTypeCodes();
-  ForEachMarkInScope(scope, &MarksExporter::WriteMpObject);
-  WriteExportFile(
-      fileName, kMpFileFrame,
-      {OneLineText(context_.settings.mpCopyright), TemplateArg::Large(FExportText.View())});
+  ExportFileWriter file(fileName);
+  StreamPass(scope, &MarksExporter::WriteMpObject, kMpFileFrame,
+             {OneLineText(context_.settings.mpCopyright), TemplateArg::Large(kMarksText)},
+             [&](std::string_view piece) { file.Write(piece); });
+  file.Commit();
 }
 
+// The tracks follow all waypoints: they are kept until the pass ends.
 void MarksExporter::ExportGpx(TExportScope scope, std::string fileName) {
   fileName = TargetFileName(TExportFormat::efGpx, std::move(fileName));
   if (fileName.empty()) return;
   gpxTracks_.Clear();
-  ForEachMarkInScope(scope, &MarksExporter::WriteGpxObject);
-  WriteExportFile(fileName, kGpxFileFrame,
-                  {TemplateArg::Large(FExportText.View()), TemplateArg::Large(gpxTracks_.View())});
+  ExportFileWriter file(fileName);
+  StreamPass(scope, &MarksExporter::WriteGpxObject, kGpxFileFrame,
+             {TemplateArg::Large(kMarksText), TemplateArg::Large(kTracksText)},
+             [&](std::string_view piece) { file.Write(piece); });
   gpxTracks_.Reset();
+  file.Commit();
 }
 
 std::optional<std::string> MarksExporter::ShowExportCount() const {

@@ -1,7 +1,7 @@
 #pragma once
-// The export driver: walks the marks of a scope, lets a writer append each
-// mark's text to one buffer, wraps the buffer in the format's frame and
-// writes the document. The window owns one exporter per project window and
+// The export driver: walks the marks of a scope, lets a writer make each
+// mark's text and writes it at once into the format's frame in the file (or
+// the KMZ's deflate stream). The window owns one exporter per project window and
 // supplies the save dialog, the selection of the marks grid and the paths.
 
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include "database/data_table.h"
 #include "database/mark_info.h"
 #include "export/export_scope.h"
+#include "export/export_text.h"
 #include "export/mp_writer.h"
 #include "export/type_codes.h"
 #include "export/used_icons.h"
@@ -91,13 +92,22 @@ class MarksExporter {
   void SetKmzMode(bool kmz);
   // The marks table's current mark, read into a buffer reused for every mark.
   const TMarkInfo& CurrentMark();
+  // Hands the mark's text on: to the document being written, else to
+  // FExportText.
+  void EmitMarkText();
+  // Writes the frame through the file step to `out`, running the pass where
+  // the marks' text stands and writing the GPX tracks where they stand.
+  void StreamPass(TExportScope scope, TMarkWriter writer, std::string_view frame,
+                  std::initializer_list<TemplateArg> args,
+                  const std::function<void(std::string_view)>& out);
 
   ExportContext context_;
   HugePageBuffer FExportText;
   std::string markText_;  // one mark's text, appended to FExportText
   // Within a pass, the marks' field positions, looked up once.
   std::optional<TMarkFields> markFields_;
-  // Where the placemarks go instead of FExportText while a KMZ is written.
+  // Where the marks' text goes instead of FExportText while a document is
+  // written.
   std::function<void(std::string_view)> markSink_;
   TMarkInfo mark_;
   int FExportCount = 0;

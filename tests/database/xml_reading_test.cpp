@@ -190,6 +190,49 @@ TEST(XmlReading, LargeFilesReadAsFromMemoryDamagedOrNot) {
   fs::remove(file);
 }
 
+// Files are read in steps as the scanner asks for more, and a tag cut by
+// the end of a step is read again whole: with small steps the cuts fall
+// everywhere, and every text must read as it reads from memory.
+TEST(XmlReading, AFileReadInStepsReadsAsFromMemory) {
+  std::vector<test::MarkRow> rows;
+  for (int i = 0; i < 1500; ++i) {
+    rows.push_back({i, "mark & \"" + std::to_string(i) + "\" <x>", 1 + i % 3, i % 20,
+                    std::string(std::size_t(i % 97), 'd') + "\r\n\xC6", std::string("pic")});
+  }
+  std::string full;
+  AppendXmlDatapacket(full, test::MarksPacket(rows, 1500), XmlWriteMode::Merged);
+  std::vector<std::string> texts = {full};
+  for (std::size_t cut = 7; cut < full.size(); cut += full.size() / 40 + 13) {
+    texts.push_back(full.substr(0, cut));
+  }
+  std::string damaged = full;
+  damaged.replace(damaged.rfind("id=\"") + 4, 1, "x");
+  texts.push_back(damaged);
+
+  const fs::path file = fs::temp_directory_path() / "waybook-steps.sml";
+  for (const std::string& text : texts) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    std::string expected;
+    try {
+      AppendXmlDatapacket(expected, ReadXmlDatapacket(text), XmlWriteMode::Merged);
+    } catch (const Error& e) {
+      expected = std::string("error: ") + e.what();
+    }
+    for (const std::size_t step : {std::size_t(4096), std::size_t(3 * 4096)}) {
+      std::string actual;
+      try {
+        FileWindow window(file, step);
+        AppendXmlDatapacket(actual, ReadXmlDatapacket(window), XmlWriteMode::Merged);
+      } catch (const Error& e) {
+        actual = std::string("error: ") + e.what();
+      }
+      ASSERT_TRUE(actual == expected)
+          << text.size() << " bytes in steps of " << step << ": " << actual.substr(0, 200);
+    }
+  }
+  fs::remove(file);
+}
+
 TEST(XmlReading, PacketWithAChangeLogOpensWithThoseChangesPending) {
   const std::string text =
       kFields +

@@ -102,7 +102,7 @@ void DataTable::LoadFromFile(const std::filesystem::path& file) {
   Close();
   Datapacket packet;
   try {
-    HugePageBuffer bytes = ReadFileBuffer(file);
+    FileWindow bytes(file);
     packet = ReadDatapacket(bytes);
   } catch (const Error& e) {
     const std::string what = e.what();

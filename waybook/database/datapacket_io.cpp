@@ -17,4 +17,13 @@ Datapacket ReadDatapacket(HugePageBuffer& bytes) {
   return ReadXmlDatapacket(view, release);
 }
 
+Datapacket ReadDatapacket(FileWindow& file) {
+  // The magic is shorter than the first step, so the first step tells.
+  if (file.Text().starts_with(kBinaryDatapacketMagic)) {
+    file.ReadAll();
+    return ReadBinaryDatapacket(file.Text(), [&](std::size_t done) { file.DoneBefore(done); });
+  }
+  return ReadXmlDatapacket(file);
+}
+
 }  // namespace waybook

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "database/datapacket.h"
+#include "database/file_io.h"
 #include "memory/huge_page_region.h"
 
 namespace waybook {
@@ -14,5 +15,7 @@ Datapacket ReadDatapacket(std::string_view bytes);
 // system as the reading goes on, so that the whole file and all its records
 // are not held at once. The buffer's bytes are used up.
 Datapacket ReadDatapacket(HugePageBuffer& bytes);
+// The same from a file read in steps (XML) or whole (binary).
+Datapacket ReadDatapacket(FileWindow& file);
 
 }  // namespace waybook

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "database/datapacket.h"
+#include "database/file_io.h"
 
 namespace waybook {
 
@@ -17,6 +18,9 @@ Datapacket ReadXmlDatapacket(std::string_view bytes);
 // The same, telling `done(n)` now and then that the first n bytes are read
 // and will not be looked at again.
 Datapacket ReadXmlDatapacket(std::string_view bytes, const std::function<void(std::size_t)>& done);
+// The same from a file read in steps, as the reading goes on; the parts
+// already read are handed on to the parts to come.
+Datapacket ReadXmlDatapacket(FileWindow& file);
 
 enum class XmlWriteMode {
   WithChanges,  // every row version, "RowState" and "CHANGE_LOG": the data as text

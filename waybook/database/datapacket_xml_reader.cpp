@@ -42,6 +42,10 @@ class XmlPacketReader {
  public:
   XmlPacketReader(std::string_view text, const std::function<void(std::size_t)>* done)
       : scanner_(text), done_(done) {}
+  // Over text that arrives in parts (see XmlScanner).
+  XmlPacketReader(std::string_view text, std::function<std::string_view()> more,
+                  const std::function<void(std::size_t)>* done)
+      : scanner_(text, std::move(more)), done_(done) {}
 
   Datapacket Read() {
     if (scanner_.Next() != Token::StartTag || scanner_.Name() != "DATAPACKET") {
@@ -354,6 +358,25 @@ class XmlPacketReader {
 
 Datapacket ReadXmlDatapacket(std::string_view bytes) { return ReadXmlDatapacket(bytes, {}); }
 
+namespace {
+
+// Reads with the reader `read` makes, turning its failures into the
+// engine's messages.
+template <typename Read>
+Datapacket readReporting(Read read) {
+  try {
+    return read();
+  } catch (const ReadFailure& f) {
+    throw Error(std::string(f.message) + " (at byte " + std::to_string(f.offset) + ": " + f.reason +
+                ")");
+  } catch (const XmlSyntaxError& e) {
+    throw Error(std::string(kMismatchInDatapacket) + " (at byte " + std::to_string(e.offset) +
+                ": " + e.reason + ")");
+  }
+}
+
+}  // namespace
+
 Datapacket ReadXmlDatapacket(std::string_view bytes, const std::function<void(std::size_t)>& done) {
   std::string converted;
   std::string_view text = bytes;
@@ -367,15 +390,28 @@ Datapacket ReadXmlDatapacket(std::string_view bytes, const std::function<void(st
   // Offsets into the converted copy are not offsets into `bytes`: then the
   // bytes are done with as a whole.
   if (!converted.empty() && done) done(bytes.size());
-  try {
-    return XmlPacketReader(text, converted.empty() && done ? &done : nullptr).Read();
-  } catch (const ReadFailure& f) {
-    throw Error(std::string(f.message) + " (at byte " + std::to_string(f.offset) + ": " + f.reason +
-                ")");
-  } catch (const XmlSyntaxError& e) {
-    throw Error(std::string(kMismatchInDatapacket) + " (at byte " + std::to_string(e.offset) +
-                ": " + e.reason + ")");
+  return readReporting(
+      [&] { return XmlPacketReader(text, converted.empty() && done ? &done : nullptr).Read(); });
+}
+
+Datapacket ReadXmlDatapacket(FileWindow& file) {
+  const std::string_view first = file.Text();
+  // A packet that may need converting from UTF-8 is read whole, as from
+  // memory: whether it is valid UTF-8 depends on all of it.
+  const bool declared = first.starts_with("<?xml");
+  if (first.starts_with("\xEF\xBB\xBF") ||
+      (declared && (first.find("?>") == std::string_view::npos || declaresUtf8(first)))) {
+    file.ReadAll();
+    return ReadXmlDatapacket(file.Text(), [&](std::size_t offset) { file.DoneBefore(offset); });
   }
+  const std::function<void(std::size_t)> done = [&](std::size_t offset) {
+    file.DoneBefore(offset);
+  };
+  return readReporting([&] {
+    return XmlPacketReader(
+               first, [&] { return file.More(); }, &done)
+        .Read();
+  });
 }
 
 }  // namespace waybook

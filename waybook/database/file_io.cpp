@@ -1,6 +1,7 @@
 #include "database/file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +100,69 @@ HugePageBuffer ReadFileBuffer(const std::filesystem::path& path) {
     failOutOfMemory(path, std::max(size, data.Size()));
   }
   return data;
+}
+
+FileWindow::FileWindow(const std::filesystem::path& path, std::size_t step)
+    : path_(path), step_(step), fd_(openRegularFile(path, fileSize_)) {
+  try {
+    region_ = HugePageRegion(fileSize_ + step_);
+  } catch (const std::bad_alloc&) {
+    failOutOfMemory(path_, fileSize_);
+  }
+  More();
+}
+
+void FileWindow::makeRoom(std::size_t bytes) {
+  if (size_ + bytes <= region_.Capacity()) return;
+  try {
+    region_.Grow(std::max(region_.Capacity() * 2, size_ + bytes));  // the file grew meanwhile
+  } catch (const std::bad_alloc&) {
+    failOutOfMemory(path_, size_ + bytes);
+  }
+}
+
+std::string_view FileWindow::More() {
+  if (atEnd_) return Text();
+  makeRoom(step_);
+  std::size_t wanted = step_;
+  while (wanted > 0) {
+    const ssize_t n = ::read(fd_.get(), region_.Data() + size_, wanted);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Error("Cannot read file " + SystemErrorText(path_, errno));
+    }
+    if (n == 0) {
+      atEnd_ = true;
+      break;
+    }
+    size_ += static_cast<std::size_t>(n);
+    wanted -= static_cast<std::size_t>(n);
+  }
+  return Text();
+}
+
+void FileWindow::ReadAll() {
+  while (!atEnd_) More();
+}
+
+void FileWindow::DoneBefore(std::size_t offset) {
+  const std::size_t blocks = std::min(offset, size_) / step_;
+  // Blocks not read yet take the pages given away; the place they leave
+  // stays mapped (empty), so that nothing else is ever mapped into the
+  // region. Without such a block, or where the system cannot move pages so,
+  // the pages go back to the system.
+  aheadBlock_ = std::max(aheadBlock_, (size_ + step_ - 1) / step_);
+  const std::size_t regionBlocks = region_.Capacity() / step_;
+  for (; doneBlocks_ < blocks; ++doneBlocks_) {
+    char* block = region_.Data() + doneBlocks_ * step_;
+    if (!atEnd_ && aheadBlock_ < regionBlocks &&
+        ::mremap(block, step_, step_, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP,
+                 region_.Data() + aheadBlock_ * step_) != MAP_FAILED) {
+      ++aheadBlock_;
+    } else {
+      ::madvise(block, step_, MADV_DONTNEED);
+    }
+  }
 }
 
 AtomicFileWrite::AtomicFileWrite(const std::filesystem::path& target) : target_(target) {

@@ -45,6 +45,45 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 // The same in huge-page memory, for the large files read once (tables).
 HugePageBuffer ReadFileBuffer(const std::filesystem::path& path);
 
+// A file read into one buffer in steps, as its reader asks for more. The
+// pages of the parts the reader is done with are moved ahead to take the
+// parts still to come, so that a large file passes through few fresh pages
+// (each of which the system must clear). Opening and reading errors are
+// those of ReadFileBytes.
+class FileWindow {
+ public:
+  static constexpr std::size_t kStep = HugePageRegion::kHugePageSize;
+
+  // `step`, a multiple of the page size, is for tests.
+  explicit FileWindow(const std::filesystem::path& path, std::size_t step = kStep);
+  FileWindow(const FileWindow&) = delete;
+  FileWindow& operator=(const FileWindow&) = delete;
+
+  // The bytes read so far, from the start of the file. The place may
+  // change when the file grew after it was opened.
+  std::string_view Text() const { return {region_.Data(), size_}; }
+  bool AtEnd() const { return atEnd_; }
+  // Reads the next step (no more at the end of the file); gives Text().
+  std::string_view More();
+  // Reads the rest of the file.
+  void ReadAll();
+  // The reader will not look at the bytes before `offset` again.
+  void DoneBefore(std::size_t offset);
+
+ private:
+  void makeRoom(std::size_t bytes);
+
+  std::filesystem::path path_;
+  std::size_t step_;
+  std::size_t fileSize_ = 0;  // before fd_: the open sets it
+  FileDescriptor fd_;
+  HugePageRegion region_;
+  std::size_t size_ = 0;
+  bool atEnd_ = false;
+  std::size_t doneBlocks_ = 0;  // blocks before this one are given away
+  std::size_t aheadBlock_ = 0;  // the next block to take a page given away
+};
+
 // Writes `data` to a temporary file in the target's folder, flushes it to
 // disk and renames it over the target, so that the target is either the old
 // file or the complete new one. A target whose write permissions are all

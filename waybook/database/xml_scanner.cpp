@@ -16,6 +16,9 @@ bool isNameChar(char c) {
 }  // namespace
 
 void XmlScanner::fail(std::size_t at, const char* reason) const {
+  // Short of the end of the text every failure may be a tag cut by the end
+  // of what has come so far: it is tried again with more.
+  if (!complete_) throw NeedMore{};
   throw XmlSyntaxError{at, reason};
 }
 
@@ -48,10 +51,25 @@ void XmlScanner::skipDoctype() {
 }
 
 XmlScanner::Token XmlScanner::Next() {
+  const std::size_t start = pos_;
+  for (;;) {
+    try {
+      return next();
+    } catch (const NeedMore&) {
+      const std::size_t had = text_.size();
+      text_ = more_();
+      complete_ = text_.size() == had;
+      pos_ = start;
+    }
+  }
+}
+
+XmlScanner::Token XmlScanner::next() {
   for (;;) {
     const void* lt =
         pos_ < text_.size() ? std::memchr(text_.data() + pos_, '<', text_.size() - pos_) : nullptr;
     if (!lt) {
+      if (!complete_) throw NeedMore{};
       pos_ = text_.size();
       return Token::End;
     }

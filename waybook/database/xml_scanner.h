@@ -5,6 +5,7 @@
 // the document.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,13 @@ class XmlScanner {
   enum class Token { StartTag, EndTag, End };
 
   explicit XmlScanner(std::string_view text) : text_(text) {}
+  // A scanner over text that arrives in parts: `more` is asked for the text
+  // read so far when a tag or the search for one reaches its end, and gives
+  // it (from the same beginning, possibly at a new place) with more bytes,
+  // or with no more at the end of the text. Offsets count from the
+  // beginning of the whole text.
+  XmlScanner(std::string_view text, std::function<std::string_view()> more)
+      : text_(text), more_(std::move(more)), complete_(!more_) {}
 
   // Moves to the next start or end tag. A self-closing tag gives a StartTag
   // with SelfClosing() true and no EndTag.
@@ -41,6 +49,11 @@ class XmlScanner {
   void SkipElement();
 
  private:
+  // Thrown where the text ends before the scanner is done, while more of
+  // it may come.
+  struct NeedMore {};
+
+  Token next();
   [[noreturn]] void fail(std::size_t at, const char* reason) const;
   void skipPast(std::string_view terminator, const char* what);
   void skipDoctype();
@@ -53,6 +66,8 @@ class XmlScanner {
   std::string_view name_;
   bool selfClosing_ = false;
   std::vector<XmlAttribute> attributes_;
+  std::function<std::string_view()> more_;
+  bool complete_ = true;
 };
 
 // Appends an attribute value with its entity and character references

@@ -10,8 +10,8 @@
 //           packets read, tables opened and ordered)
 // and the marks table's open in its three steps, which add up to about the
 // marks part of `open`:
-//   file    the marks file's bytes read (ReadFileBuffer, as a table reads them)
-//   read    those bytes read as a packet (ReadDatapacket, giving back what it has read)
+//   file    the marks file's bytes read whole (FileWindow::ReadAll)
+//   read    those bytes read as a packet (ReadDatapacket)
 //   table   the packet taken by the configured marks table (DataTable::Open:
 //           fields checked, index built), the same work for both forms
 // Every figure is given as wall time and as this process's CPU time (user +
@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -102,10 +103,10 @@ int run(const waybook::bench::BenchOptions& o) {
       waybook::ConfigureCategoriesTable(cats);
       waybook::ConfigureMarksTable(marks, cats);
       cats.LoadFromFile(from / waybook::kCategoriesFile);
-      waybook::HugePageBuffer bytes;
+      std::optional<waybook::FileWindow> bytes;
       waybook::Datapacket packet;
-      f.file.Keep(TimeOf([&] { bytes = waybook::ReadFileBuffer(from / waybook::kMarksFile); }));
-      f.read.Keep(TimeOf([&] { packet = waybook::ReadDatapacket(bytes); }));
+      f.file.Keep(TimeOf([&] { bytes.emplace(from / waybook::kMarksFile).ReadAll(); }));
+      f.read.Keep(TimeOf([&] { packet = waybook::ReadDatapacket(*bytes); }));
       f.table.Keep(TimeOf([&] { marks.Open(std::move(packet)); }));
     }
   }

@@ -40,14 +40,15 @@ TEST(HugePageBuffer, AppendingThroughManyGrowthsKeepsEveryByte) {
   }
 }
 
-TEST(HugePageBuffer, ReleasedPagesReadAsZerosAndTheRestStays) {
+TEST(HugePageRegion, ReleasedPagesReadAsZerosAndTheRestStays) {
   const std::string text = pattern(std::size_t(5) << 20);
-  HugePageBuffer buffer;
-  buffer.Append(text);
+  HugePageRegion region(text.size());
+  std::memcpy(region.Data(), text.data(), text.size());
+  const std::string_view view(region.Data(), text.size());
   const std::size_t cut = (std::size_t(3) << 20) + 100;  // inside a page: that page stays
-  buffer.ReleaseBefore(cut);
-  EXPECT_EQ(buffer.View().substr(0, 4096), std::string(4096, '\0'));
-  EXPECT_TRUE(buffer.View().substr(cut - 100) == std::string_view(text).substr(cut - 100));
+  region.Release(0, cut);
+  EXPECT_EQ(view.substr(0, 4096), std::string(4096, '\0'));
+  EXPECT_TRUE(view.substr(cut - 100) == std::string_view(text).substr(cut - 100));
 }
 
 TEST(HugePageRegion, ASizeTheSystemCannotMapIsRefused) {

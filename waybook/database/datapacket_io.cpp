@@ -10,13 +10,6 @@ Datapacket ReadDatapacket(std::string_view bytes) {
   return ReadXmlDatapacket(bytes);
 }
 
-Datapacket ReadDatapacket(HugePageBuffer& bytes) {
-  const std::string_view view = bytes.View();
-  const auto release = [&](std::size_t done) { bytes.ReleaseBefore(done); };
-  if (view.starts_with(kBinaryDatapacketMagic)) return ReadBinaryDatapacket(view, release);
-  return ReadXmlDatapacket(view, release);
-}
-
 Datapacket ReadDatapacket(FileWindow& file) {
   // The magic is shorter than the first step, so the first step tells.
   if (file.Text().starts_with(kBinaryDatapacketMagic)) {

@@ -39,20 +39,25 @@ FileDescriptor openRegularFile(const std::filesystem::path& path, std::size_t& s
   return FileDescriptor(fd.release());
 }
 
-// Reads into `buffer` until the end of the file; `room(n)` gives space for
-// at least n more bytes after `done`. Returns the number of bytes read.
+// One read, repeated when a signal interrupts it; 0 at the end of the file.
+std::size_t readSome(int fd, const std::filesystem::path& path, char* at, std::size_t space) {
+  for (;;) {
+    const ssize_t n = ::read(fd, at, space);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) throw Error("Cannot read file " + SystemErrorText(path, errno));
+  }
+}
+
+// Reads until the end of the file; `room(n)` gives space for at least one
+// more byte after the first n. Returns the number of bytes read.
 template <typename Room>
 std::size_t readToEnd(int fd, const std::filesystem::path& path, Room room) {
   std::size_t done = 0;
   for (;;) {
     auto [at, space] = room(done);
-    const ssize_t n = ::read(fd, at, space);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw Error("Cannot read file " + SystemErrorText(path, errno));
-    }
+    const std::size_t n = readSome(fd, path, at, space);
     if (n == 0) return done;
-    done += static_cast<std::size_t>(n);
+    done += n;
   }
 }
 
@@ -83,25 +88,6 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
   return data;
 }
 
-HugePageBuffer ReadFileBuffer(const std::filesystem::path& path) {
-  std::size_t size = 0;
-  const FileDescriptor fd = openRegularFile(path, size);
-  constexpr std::size_t kSpare = 65536;
-  HugePageBuffer data;
-  try {
-    data.Reserve(size + kSpare);
-    const std::size_t done = readToEnd(fd.get(), path, [&](std::size_t filled) {
-      data.Resize(filled);
-      char* at = data.AppendSpace(kSpare);  // grows by remapping, not copying
-      return std::pair{at, data.Capacity() - filled};
-    });
-    data.Resize(done);
-  } catch (const std::bad_alloc&) {
-    failOutOfMemory(path, std::max(size, data.Size()));
-  }
-  return data;
-}
-
 FileWindow::FileWindow(const std::filesystem::path& path, std::size_t step)
     : path_(path), step_(step), fd_(openRegularFile(path, fileSize_)) {
   try {
@@ -126,17 +112,13 @@ std::string_view FileWindow::More() {
   makeRoom(step_);
   std::size_t wanted = step_;
   while (wanted > 0) {
-    const ssize_t n = ::read(fd_.get(), region_.Data() + size_, wanted);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw Error("Cannot read file " + SystemErrorText(path_, errno));
-    }
+    const std::size_t n = readSome(fd_.get(), path_, region_.Data() + size_, wanted);
     if (n == 0) {
       atEnd_ = true;
       break;
     }
-    size_ += static_cast<std::size_t>(n);
-    wanted -= static_cast<std::size_t>(n);
+    size_ += n;
+    wanted -= n;
   }
   return Text();
 }
@@ -154,13 +136,14 @@ void FileWindow::DoneBefore(std::size_t offset) {
   aheadBlock_ = std::max(aheadBlock_, (size_ + step_ - 1) / step_);
   const std::size_t regionBlocks = region_.Capacity() / step_;
   for (; doneBlocks_ < blocks; ++doneBlocks_) {
-    char* block = region_.Data() + doneBlocks_ * step_;
+    const std::size_t begin = doneBlocks_ * step_;
     if (!atEnd_ && aheadBlock_ < regionBlocks &&
-        ::mremap(block, step_, step_, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP,
+        ::mremap(region_.Data() + begin, step_, step_,
+                 MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP,
                  region_.Data() + aheadBlock_ * step_) != MAP_FAILED) {
       ++aheadBlock_;
     } else {
-      ::madvise(block, step_, MADV_DONTNEED);
+      region_.Release(begin, begin + step_);
     }
   }
 }

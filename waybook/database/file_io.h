@@ -42,8 +42,6 @@ class NotRegularFileError : public Error {
 // on), and "Not enough memory to read '<file>' (<size> bytes)" when the
 // bytes do not fit in memory.
 std::string ReadFileBytes(const std::filesystem::path& path);
-// The same in huge-page memory, for the large files read once (tables).
-HugePageBuffer ReadFileBuffer(const std::filesystem::path& path);
 
 // A file read into one buffer in steps, as its reader asks for more. The
 // pages of the parts the reader is done with are moved ahead to take the

@@ -157,6 +157,14 @@ std::string MarksExporter::MpTypeLine(std::string_view name) const {
   return waybook::MpTypeLine(FTypeCodes, name);
 }
 
+void MarksExporter::WriteDocument(const std::string& fileName, TExportScope scope,
+                                  TMarkWriter writer, std::string_view frame,
+                                  std::initializer_list<TemplateArg> args) {
+  ExportFileWriter file(fileName);
+  StreamPass(scope, writer, frame, args, [&](std::string_view piece) { file.Write(piece); });
+  file.Commit();
+}
+
 // Every export writes its document while the marks are read: the text of
 // each mark goes through the file step to the file (or the deflate stream)
 // at once, so that no document is ever held whole.
@@ -164,10 +172,8 @@ void MarksExporter::ExportKml(TExportScope scope, std::string fileName) {
   fileName = TargetFileName(TExportFormat::efKml, std::move(fileName));
   if (fileName.empty()) return;
   SetKmzMode(false);
-  ExportFileWriter file(fileName);
-  StreamPass(scope, &MarksExporter::WriteKmlPlacemark, kKmlDocumentFrame,
-             {TemplateArg::Large(kMarksText)}, [&](std::string_view piece) { file.Write(piece); });
-  file.Commit();
+  WriteDocument(fileName, scope, &MarksExporter::WriteKmlPlacemark, kKmlDocumentFrame,
+                {TemplateArg::Large(kMarksText)});
 }
 
 void MarksExporter::ExportKmz(TExportScope scope, std::string fileName) {
@@ -195,22 +201,16 @@ void MarksExporter::ExportKmz(TExportScope scope, std::string fileName) {
 void MarksExporter::ExportWpt(TExportScope scope, std::string fileName) {
   fileName = TargetFileName(TExportFormat::efWpt, std::move(fileName));
   if (fileName.empty()) return;
-  ExportFileWriter file(fileName);
-  StreamPass(scope, &MarksExporter::WriteWptLine, kWptFileFrame,
-             {OneLineText(context_.settings.wptSiteLine), TemplateArg::Large(kMarksText)},
-             [&](std::string_view piece) { file.Write(piece); });
-  file.Commit();
+  WriteDocument(fileName, scope, &MarksExporter::WriteWptLine, kWptFileFrame,
+                {OneLineText(context_.settings.wptSiteLine), TemplateArg::Large(kMarksText)});
 }
 
 void MarksExporter::ExportMp(TExportScope scope, std::string fileName) {
   fileName = TargetFileName(TExportFormat::efMp, std::move(fileName));
   if (fileName.empty()) return;
   LoadTypeCodes();
-  ExportFileWriter file(fileName);
-  StreamPass(scope, &MarksExporter::WriteMpObject, kMpFileFrame,
-             {OneLineText(context_.settings.mpCopyright), TemplateArg::Large(kMarksText)},
-             [&](std::string_view piece) { file.Write(piece); });
-  file.Commit();
+  WriteDocument(fileName, scope, &MarksExporter::WriteMpObject, kMpFileFrame,
+                {OneLineText(context_.settings.mpCopyright), TemplateArg::Large(kMarksText)});
 }
 
 // The tracks follow all waypoints: they are kept until the pass ends.
@@ -218,12 +218,9 @@ void MarksExporter::ExportGpx(TExportScope scope, std::string fileName) {
   fileName = TargetFileName(TExportFormat::efGpx, std::move(fileName));
   if (fileName.empty()) return;
   gpxTracks_.Clear();
-  ExportFileWriter file(fileName);
-  StreamPass(scope, &MarksExporter::WriteGpxObject, kGpxFileFrame,
-             {TemplateArg::Large(kMarksText), TemplateArg::Large(kTracksText)},
-             [&](std::string_view piece) { file.Write(piece); });
+  WriteDocument(fileName, scope, &MarksExporter::WriteGpxObject, kGpxFileFrame,
+                {TemplateArg::Large(kMarksText), TemplateArg::Large(kTracksText)});
   gpxTracks_.Reset();
-  file.Commit();
 }
 
 std::optional<std::string> MarksExporter::ShowExportCount() const {

@@ -100,6 +100,9 @@ class MarksExporter {
   void StreamPass(TExportScope scope, TMarkWriter writer, std::string_view frame,
                   std::initializer_list<TemplateArg> args,
                   const std::function<void(std::string_view)>& out);
+  // StreamPass into the file `fileName`, replaced only when all went well.
+  void WriteDocument(const std::string& fileName, TExportScope scope, TMarkWriter writer,
+                     std::string_view frame, std::initializer_list<TemplateArg> args);
 
   ExportContext context_;
   HugePageBuffer FExportText;

@@ -81,9 +81,6 @@ class HugePageBuffer {
     region_ = HugePageRegion();
     size_ = 0;
   }
-  // Gives back the whole pages before `offset`, whose bytes are not needed
-  // again (see HugePageRegion::Release).
-  void ReleaseBefore(std::size_t offset) { region_.Release(0, offset); }
 
  private:
   void growFor(std::size_t extra);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "memory/bump_arena.h"
+#include "memory/huge_page_allocator.h"
 
 namespace waybook {
 namespace {
@@ -38,6 +39,32 @@ TEST(HugePageBuffer, AppendingThroughManyGrowthsKeepsEveryByte) {
     }
     EXPECT_TRUE(buffer.View() == expected);
   }
+}
+
+// A table's rows grow from the heap into mapped pieces and on; every
+// element stays, and the mapped pieces start at a huge-page boundary.
+TEST(HugePageAllocator, ArraysKeepTheirElementsFromHeapToMappedPieces) {
+  struct Row {
+    std::uint64_t value;
+    std::uint32_t check;
+  };
+  std::vector<Row, HugePageAllocator<Row>> rows;
+  bool sawMapped = false;
+  for (std::uint64_t i = 0; i < 300000; ++i) {
+    rows.push_back({i * 2654435761u, std::uint32_t(i)});
+    if (rows.capacity() * sizeof(Row) >= HugePageAllocator<Row>::kMappedFrom) {
+      sawMapped = true;
+      ASSERT_EQ(reinterpret_cast<std::uintptr_t>(rows.data()) % HugePageRegion::kHugePageSize, 0u);
+    }
+  }
+  EXPECT_TRUE(sawMapped);
+  for (std::uint64_t i = 0; i < rows.size(); ++i) {
+    ASSERT_EQ(rows[i].value, i * 2654435761u);
+    ASSERT_EQ(rows[i].check, std::uint32_t(i));
+  }
+  rows.resize(10);
+  rows.shrink_to_fit();  // back to the heap
+  EXPECT_EQ(rows[9].check, 9u);
 }
 
 TEST(HugePageRegion, ReleasedPagesReadAsZerosAndTheRestStays) {

@@ -238,7 +238,7 @@ void DataTable::MergeChangeLog() {
   const std::vector<std::uint32_t> order = MergedRowOrder(packet_);
   constexpr std::uint32_t kGone = 0xFFFFFFFFu;
   std::vector<std::uint32_t> newPosition(packet_.rows.size(), kGone);
-  std::vector<PacketRow> rows;
+  PacketRows rows;
   rows.reserve(order.size());
   for (std::uint32_t old : order) {
     newPosition[old] = std::uint32_t(rows.size());

@@ -216,7 +216,7 @@ class DataTable {
   long autoIncField_ = -1;
 
   // Current rows (0-based positions in packet_.rows) in index order.
-  std::vector<std::uint32_t> index_;
+  std::vector<std::uint32_t, HugePageAllocator<std::uint32_t>> index_;
   // The presented part of index_: [rangeBegin_, rangeEnd_).
   std::size_t rangeBegin_ = 0;
   std::size_t rangeEnd_ = 0;

@@ -180,8 +180,11 @@ void DataTable::buildIndex() {
   }
   parts.resize(keyed);
   const bool nameKeyed = !parts.empty() && parts.back().name;
+  // Where the key says whether the name is there.
+  unsigned nameNotNullShift = 128;
+  for (const KeyPart& part : parts) nameNotNullShift -= part.name ? 1 : part.bits;
 
-  std::vector<SortKey> keys(index_.size());
+  std::vector<SortKey, HugePageAllocator<SortKey>> keys(index_.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
     SortKey& key = keys[i];
     key.row = index_[i];
@@ -229,14 +232,39 @@ void DataTable::buildIndex() {
     };
     std::vector<NameItem> items;
     std::vector<NameRange> work;
+    // The records of the runs are read in key order, that is all over
+    // memory: they are asked for well ahead of their turn.
+    std::vector<std::uint32_t> tied;
     for (std::size_t begin = 0; begin < keys.size();) {
       std::size_t end = begin + 1;
       while (end < keys.size() && keys[end].key == keys[begin].key) ++end;
-      const std::size_t count = end - begin;
-      SortKey* run = keys.data() + begin;
+      if (end - begin > 1) {
+        for (std::size_t i = begin; i < end; ++i) tied.push_back(std::uint32_t(i));
+      }
       begin = end;
-      if (count < 2) continue;
-      if (!nameKeyed || packet_.rows[run[0].row].record.IsNull(nameField)) {
+    }
+    std::size_t nextTied = 0;
+    const auto readingTied = [&](std::size_t count) {
+      const std::size_t until = std::min(tied.size(), nextTied + count);
+      for (; nextTied < until; ++nextTied) {
+        if (nextTied + 16 < tied.size()) {
+          __builtin_prefetch(&packet_.rows[keys[tied[nextTied + 16]].row]);
+        }
+        if (nextTied + 8 < tied.size())
+          packet_.rows[keys[tied[nextTied + 8]].row].record.Prefetch();
+      }
+    };
+    for (std::size_t t = 0; t < tied.size();) {
+      const std::size_t begin = tied[t];
+      std::size_t count = 1;
+      while (t + count < tied.size() && tied[t + count] == begin + count &&
+             keys[begin + count].key == keys[begin].key) {
+        ++count;
+      }
+      t += count;
+      readingTied(count);
+      SortKey* run = keys.data() + begin;
+      if (!nameKeyed || ((run[0].key >> nameNotNullShift) & 1) == 0) {
         std::sort(run, run + count,
                   [&](const SortKey& x, const SortKey& y) { return rowLess(x.row, y.row); });
         continue;

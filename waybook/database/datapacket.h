@@ -10,6 +10,7 @@
 
 #include "database/field_def.h"
 #include "database/record.h"
+#include "memory/huge_page_allocator.h"
 
 namespace waybook {
 
@@ -35,6 +36,7 @@ struct PacketRow {
   Record record;
   std::uint8_t status = 0;
 };
+using PacketRows = std::vector<PacketRow, HugePageAllocator<PacketRow>>;
 
 // One entry of the change log: rows are 1-based positions in `rows`;
 // `previous` is the row holding the version before a modification, else 0.
@@ -54,7 +56,7 @@ struct Datapacket {
   std::optional<std::int64_t> autoIncValue;  // "AUTOINCVALUE"
   std::vector<TableParam> params;            // every other parameter but "CHANGE_LOG", in order
   std::vector<ChangeEntry> changeLog;        // "CHANGE_LOG", in the order the changes were made
-  std::vector<PacketRow> rows;               // storage order; older versions included
+  PacketRows rows;                           // storage order; older versions included
   // Holds the bytes of the records read from a file; shared by copies.
   std::shared_ptr<BumpArena> arena;
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -41,11 +42,12 @@ bool declaresUtf8(std::string_view bytes) {
 class XmlPacketReader {
  public:
   XmlPacketReader(std::string_view text, const std::function<void(std::size_t)>* done)
-      : scanner_(text), done_(done) {}
-  // Over text that arrives in parts (see XmlScanner).
+      : scanner_(text), done_(done), totalSize_(text.size()) {}
+  // Over text that arrives in parts (see XmlScanner); `totalSize` is what
+  // the whole text is expected to measure.
   XmlPacketReader(std::string_view text, std::function<std::string_view()> more,
-                  const std::function<void(std::size_t)>* done)
-      : scanner_(text, std::move(more)), done_(done) {}
+                  const std::function<void(std::size_t)>* done, std::size_t totalSize)
+      : scanner_(text, std::move(more)), done_(done), totalSize_(totalSize) {}
 
   Datapacket Read() {
     if (scanner_.Next() != Token::StartTag || scanner_.Name() != "DATAPACKET") {
@@ -163,17 +165,33 @@ class XmlPacketReader {
 
   void readRowData() {
     if (scanner_.SelfClosing()) return;
+    const std::size_t rowsBegin = scanner_.Offset();
     while (nextChild()) {
       if (scanner_.Name() != "ROW") {
         scanner_.SkipElement();
         continue;
       }
       readRow();
+      if (packet_.rows.size() == kRowsMeasured) reserveRows(rowsBegin);
       scanner_.SkipElement();
       if (done_ && scanner_.Offset() - reported_ >= kReportStep) {
         reported_ = scanner_.Offset();
         (*done_)(reported_);
       }
+    }
+  }
+
+  // Room for the rows the rest of the text holds if they are like the first
+  // ones, and some more: the array is not copied as it grows, and room
+  // never filled costs no memory.
+  void reserveRows(std::size_t rowsBegin) {
+    const std::size_t read = scanner_.Offset() - rowsBegin;
+    if (read == 0 || totalSize_ <= rowsBegin) return;
+    const double perRow = double(read) / double(kRowsMeasured);
+    try {
+      packet_.rows.reserve(std::size_t(1.25 * double(totalSize_ - rowsBegin) / perRow) + 64);
+    } catch (const std::bad_alloc&) {
+      // The estimate was too much for the system: the array grows as needed.
     }
   }
 
@@ -343,6 +361,8 @@ class XmlPacketReader {
   XmlScanner scanner_;
   const std::function<void(std::size_t)>* done_;
   std::size_t reported_ = 0;
+  std::size_t totalSize_;
+  static constexpr std::size_t kRowsMeasured = 1024;
   Datapacket packet_;
   std::unordered_map<std::string, std::size_t> fieldByAttr_;
   bool rowStateIsField_ = false;
@@ -409,7 +429,7 @@ Datapacket ReadXmlDatapacket(FileWindow& file) {
   };
   return readReporting([&] {
     return XmlPacketReader(
-               first, [&] { return file.More(); }, &done)
+               first, [&] { return file.More(); }, &done, file.FileSize())
         .Read();
   });
 }

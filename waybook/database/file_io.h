@@ -61,6 +61,8 @@ class FileWindow {
   // change when the file grew after it was opened.
   std::string_view Text() const { return {region_.Data(), size_}; }
   bool AtEnd() const { return atEnd_; }
+  // The file's size when it was opened.
+  std::size_t FileSize() const { return fileSize_; }
   // Reads the next step (no more at the end of the file); gives Text().
   std::string_view More();
   // Reads the rest of the file.

@@ -1,5 +1,7 @@
 #include "memory/huge_page_region.h"
 
+#include "memory/huge_page_allocator.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -41,6 +43,12 @@ char* mapAligned(std::size_t size) {
 }
 
 }  // namespace
+
+void* MapHugePages(std::size_t bytes) { return mapAligned(roundCapacity(bytes)); }
+
+void UnmapHugePages(void* data, std::size_t bytes) noexcept {
+  ::munmap(data, roundCapacity(bytes));
+}
 
 HugePageRegion::HugePageRegion(std::size_t capacity) {
   capacity_ = roundCapacity(capacity);

@@ -94,9 +94,14 @@ TEST(ExportTextTest, TemplatesFillPlaceholdersInOrder) {
 }
 
 TEST(ExportTextTest, FieldCleaning) {
-  EXPECT_EQ(CommaToSpace("Camp, north"), "Camp  north");
-  EXPECT_EQ(CommaToSpace(",,a,"), "  a ");
-  EXPECT_EQ(CommaToSpace("no commas\r\n"), "no commas\r\n");
+  const auto noCommas = [](std::string_view text) {
+    std::string out = "kept:";
+    AppendOneLineText(out, text, true);
+    return out;
+  };
+  EXPECT_EQ(noCommas("Camp, north"), "kept:Camp  north");
+  EXPECT_EQ(noCommas(",,a,"), "kept:  a ");
+  EXPECT_EQ(noCommas("a,\r\n,b\0"), "kept:a   b");
 
   const struct {
     std::string in;
@@ -112,7 +117,12 @@ TEST(ExportTextTest, FieldCleaning) {
       {"tab\tstays", "tab\tstays"},
       {"", ""},
   };
-  for (const auto& c : oneLine) EXPECT_EQ(OneLineText(c.in), c.out) << c.in;
+  for (const auto& c : oneLine) {
+    EXPECT_EQ(OneLineText(c.in), c.out) << c.in;
+    std::string filled;
+    AppendTemplate(filled, "<%s>", {TemplateArg::OneLine(c.in)});
+    EXPECT_EQ(filled, "<" + c.out + ">") << c.in;
+  }
 
   EXPECT_EQ(TrimControlsAndSpaces(" Camp "), "Camp");
   EXPECT_EQ(TrimControlsAndSpaces("\x01\t\r\n x y \x1F "), "x y");

@@ -59,10 +59,18 @@ void fillTemplate(std::string_view tmpl, std::initializer_list<TemplateArg> args
 
 }  // namespace
 
+void TemplateArg::AppendTextTo(std::string& out) const {
+  if (oneLine_) {
+    AppendOneLineText(out, text_, commasToSpaces_);
+  } else {
+    out.append(text_);
+  }
+}
+
 void AppendTemplate(std::string& out, std::string_view tmpl,
                     std::initializer_list<TemplateArg> args) {
   fillTemplate(
-      tmpl, args, [&](const TemplateArg& t) { out.append(t.Text()); },
+      tmpl, args, [&](const TemplateArg& t) { t.AppendTextTo(out); },
       [&](double n) { AppendFixed6(out, n); });
 }
 
@@ -73,7 +81,7 @@ void WriteTemplate(std::string_view tmpl, std::initializer_list<TemplateArg> arg
       tmpl, args,
       [&](const TemplateArg& t) {
         if (!t.IsLarge()) {
-          gathered.append(t.Text());
+          t.AppendTextTo(gathered);
           return;
         }
         if (!gathered.empty()) sink(gathered);
@@ -93,32 +101,28 @@ std::pair<std::string_view, std::string_view> SplitAtPlaceholder(std::string_vie
   return {tmpl.substr(0, at), tmpl.substr(at + 2)};
 }
 
-std::string CommaToSpace(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c == ',') c = ' ';
+void AppendOneLineText(std::string& out, std::string_view text, bool commasToSpaces) {
+  const auto special = [commasToSpaces](char c) {
+    return c == '\r' || c == '\n' || c == '\0' || (commasToSpaces && c == ',');
+  };
+  // The runs between special characters are appended whole: most texts are
+  // one run.
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t clean =
+        std::size_t(std::find_if(text.begin() + long(i), text.end(), special) - text.begin());
+    out.append(text, i, clean - i);
+    if (clean == text.size()) break;
+    const char c = text[clean];
+    i = clean + 1;
+    if (c == '\r' && i < text.size() && text[i] == '\n') ++i;
+    if (c != '\0') out.push_back(' ');
   }
-  return result;
 }
 
 std::string OneLineText(std::string_view text) {
-  // Most texts hold no line break and no NUL: copied whole.
-  const auto special = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
-  const auto first = std::find_if(text.begin(), text.end(), special);
-  std::string result(text.begin(), first);
-  if (first == text.end()) return result;
-  result.reserve(text.size());
-  for (std::size_t i = std::size_t(first - text.begin()); i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r') {
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      result.push_back(' ');
-    } else if (c == '\n') {
-      result.push_back(' ');
-    } else if (c != '\0') {
-      result.push_back(c);
-    }
-  }
+  std::string result;
+  AppendOneLineText(result, text);
   return result;
 }
 

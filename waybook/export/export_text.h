@@ -36,15 +36,26 @@ class TemplateArg {
     arg.isLarge_ = true;
     return arg;
   }
+  // A text put in as AppendOneLineText gives it, without a copy of its own.
+  static TemplateArg OneLine(std::string_view text, bool commasToSpaces = false) {
+    TemplateArg arg(text);
+    arg.oneLine_ = true;
+    arg.commasToSpaces_ = commasToSpaces;
+    return arg;
+  }
 
   bool IsNumber() const { return isNumber_; }
   bool IsLarge() const { return isLarge_; }
   std::string_view Text() const { return text_; }
   double Number() const { return number_; }
+  // Appends the text as it goes into the template.
+  void AppendTextTo(std::string& out) const;
 
  private:
   bool isNumber_ = false;
   bool isLarge_ = false;
+  bool oneLine_ = false;
+  bool commasToSpaces_ = false;
   std::string_view text_;
   double number_ = 0;
 };
@@ -65,12 +76,10 @@ void WriteTemplate(std::string_view tmpl, std::initializer_list<TemplateArg> arg
 // Throws std::logic_error for any other template.
 std::pair<std::string_view, std::string_view> SplitAtPlaceholder(std::string_view tmpl);
 
-// The text with every "," replaced by one space.
-std::string CommaToSpace(std::string_view text);
-
 // The text with every line break (CR LF, a lone CR, a lone LF) replaced by
 // one space and every NUL byte dropped, for formats that keep one record per
-// line.
+// line; with `commasToSpaces`, every "," replaced by one space as well.
+void AppendOneLineText(std::string& out, std::string_view text, bool commasToSpaces = false);
 std::string OneLineText(std::string_view text);
 
 }  // namespace waybook

@@ -21,7 +21,7 @@ void AppendMpObject(std::string& out, const TMarkInfo& mark, const TTypeCodes& c
     AppendTemplate(coordinates, kMpCoordinate, {first.Lat, first.Lon});
     AppendTemplate(out, kMpPoint,
                    {coordinates, MpTypeLine(codes, mark.PicName),
-                    OneLineText(TrimControlsAndSpaces(mark.Name))});
+                    TemplateArg::OneLine(TrimControlsAndSpaces(mark.Name))});
     return;
   }
   coordinates.reserve(mark.Points.size() * 24);
@@ -33,7 +33,7 @@ void AppendMpObject(std::string& out, const TMarkInfo& mark, const TTypeCodes& c
   AppendTemplate(
       out, polygon ? kMpPolygon : kMpPolyline,
       {coordinates, MpTypeLine(codes, polygon ? kMpPolygonTypeName : kMpPolylineTypeName),
-       OneLineText(mark.Name)});
+       TemplateArg::OneLine(mark.Name)});
 }
 
 }  // namespace waybook

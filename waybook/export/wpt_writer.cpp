@@ -8,8 +8,8 @@ void AppendWptLine(std::string& out, const TMarkInfo& mark) {
   if (mark.Points.empty()) return;
   const TMarkPoint& first = mark.Points.front();
   AppendTemplate(out, kWptLine,
-                 {OneLineText(CommaToSpace(mark.Name)), first.Lat, first.Lon,
-                  OneLineText(CommaToSpace(mark.Descr))});
+                 {TemplateArg::OneLine(mark.Name, true), first.Lat, first.Lon,
+                  TemplateArg::OneLine(mark.Descr, true)});
 }
 
 }  // namespace waybook

@@ -102,6 +102,7 @@ TEST(ExportTextTest, FieldCleaning) {
   EXPECT_EQ(noCommas("Camp, north"), "kept:Camp  north");
   EXPECT_EQ(noCommas(",,a,"), "kept:  a ");
   EXPECT_EQ(noCommas("a,\r\n,b\0"), "kept:a   b");
+  EXPECT_EQ(noCommas("twelve bytes,then\nmore"), "kept:twelve bytes then more");
 
   const struct {
     std::string in;
@@ -116,6 +117,10 @@ TEST(ExportTextTest, FieldCleaning) {
       {std::string("a\0b", 3), "ab"},
       {"tab\tstays", "tab\tstays"},
       {"", ""},
+      // Beyond the first eight bytes, and long texts with nothing to change.
+      {std::string("a longer first line\r\nand a second one\0.", 39),
+       "a longer first line and a second one."},
+      {"longer than sixteen bytes, kept whole", "longer than sixteen bytes, kept whole"},
   };
   for (const auto& c : oneLine) {
     EXPECT_EQ(OneLineText(c.in), c.out) << c.in;

@@ -101,16 +101,41 @@ std::pair<std::string_view, std::string_view> SplitAtPlaceholder(std::string_vie
   return {tmpl.substr(0, at), tmpl.substr(at + 2)};
 }
 
-void AppendOneLineText(std::string& out, std::string_view text, bool commasToSpaces) {
-  const auto special = [commasToSpaces](char c) {
-    return c == '\r' || c == '\n' || c == '\0' || (commasToSpaces && c == ',');
+namespace {
+
+// Whether any byte of `word` is `c`.
+constexpr std::uint64_t hasByte(std::uint64_t word, char c) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  const std::uint64_t x = word ^ (kOnes * std::uint8_t(c));
+  return (x - kOnes) & ~x & (kOnes << 7);
+}
+
+// The first line break, NUL or (with `commas`) comma at or after `from`;
+// eight bytes are looked at a time.
+std::size_t findLineSpecial(std::string_view text, std::size_t from, bool commas) {
+  const auto special = [commas](char c) {
+    return c == '\r' || c == '\n' || c == '\0' || (commas && c == ',');
   };
+  for (; from + 8 <= text.size(); from += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + from, sizeof word);
+    if (hasByte(word, '\r') | hasByte(word, '\n') | hasByte(word, '\0') |
+        (commas ? hasByte(word, ',') : 0)) {
+      break;
+    }
+  }
+  while (from < text.size() && !special(text[from])) ++from;
+  return from;
+}
+
+}  // namespace
+
+void AppendOneLineText(std::string& out, std::string_view text, bool commasToSpaces) {
   // The runs between special characters are appended whole: most texts are
   // one run.
   std::size_t i = 0;
   while (i < text.size()) {
-    const std::size_t clean =
-        std::size_t(std::find_if(text.begin() + long(i), text.end(), special) - text.begin());
+    const std::size_t clean = findLineSpecial(text, i, commasToSpaces);
     out.append(text, i, clean - i);
     if (clean == text.size()) break;
     const char c = text[clean];

@@ -53,29 +53,42 @@ size_t RecordBuilder::packedSize() const {
   const size_t n = slots_.size();
   size_t payload = 0;
   for (const auto& slot : slots_) payload += slot.bytes.size();
-  if (payload > 0xFFFFFFF0u || n > 0xFFFF) throw Error("A record is too large");
-  return 2 + (n + 7) / 8 + 4 * (n + 1) + payload;
+  if (payload > 0xFFFFFFF0u || n > Record::kFieldCountMask) throw Error("A record is too large");
+  return 2 + (n + 7) / 8 + offsetWidth(payload) * (n + 1) + payload;
 }
+
+size_t RecordBuilder::offsetWidth(size_t payload) { return payload <= 0xFFFF ? 2 : 4; }
 
 void RecordBuilder::packInto(char* d) const {
   const size_t n = slots_.size();
   const size_t bitmap = (n + 7) / 8;
-  const auto count = static_cast<std::uint16_t>(n);
-  std::memcpy(d, &count, 2);
+  size_t payload = 0;
+  for (const auto& slot : slots_) payload += slot.bytes.size();
+  const size_t width = offsetWidth(payload);
+  const auto head = static_cast<std::uint16_t>(n | (width == 2 ? Record::kNarrowOffsets : 0));
+  std::memcpy(d, &head, 2);
   std::memset(d + 2, 0, bitmap);
   size_t offsetPos = 2 + bitmap;
-  size_t payloadPos = offsetPos + 4 * (n + 1);
+  size_t payloadPos = offsetPos + width * (n + 1);
   std::uint32_t offset = 0;
+  const auto putOffset = [&] {
+    if (width == 2) {
+      const auto narrow = static_cast<std::uint16_t>(offset);
+      std::memcpy(d + offsetPos, &narrow, 2);
+    } else {
+      std::memcpy(d + offsetPos, &offset, 4);
+    }
+    offsetPos += width;
+  };
   for (size_t i = 0; i < n; ++i) {
     if (slots_[i].null) d[2 + i / 8] = char(d[2 + i / 8] | (1 << (i % 8)));
-    std::memcpy(d + offsetPos, &offset, 4);
-    offsetPos += 4;
+    putOffset();
     const auto& bytes = slots_[i].bytes;
     if (!bytes.empty()) std::memcpy(d + payloadPos, bytes.data(), bytes.size());
     payloadPos += bytes.size();
     offset += static_cast<std::uint32_t>(bytes.size());
   }
-  std::memcpy(d + offsetPos, &offset, 4);
+  putOffset();
 }
 
 Record RecordBuilder::Build() const {

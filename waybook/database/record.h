@@ -14,8 +14,9 @@ namespace waybook {
 
 // Values are held by field position. Integers and floats take 8 bytes,
 // booleans 1 byte, texts and bytes their own length. Layout of the bytes:
-// u16 field count, the null bitmap, u32 offsets of every value and the end
-// (relative to the payload), then the payload.
+// u16 field count, the null bitmap, the offsets of every value and the end
+// (relative to the payload; u16 when the payload is under 64 KiB, as nearly
+// every record's is, else u32), then the payload.
 //
 // The bytes are either the record's own or lie in an arena that outlives
 // the record (the records a file was read into). Copying a record copies
@@ -28,13 +29,20 @@ class Record {
   Record(Record&& other) noexcept { *this = std::move(other); }
   Record& operator=(Record&& other) noexcept;
 
-  size_t FieldCount() const { return size_ == 0 ? 0 : readU16(0); }
+  size_t FieldCount() const { return size_ == 0 ? 0 : readU16(0) & kFieldCountMask; }
   bool IsNull(size_t field) const {
     return (static_cast<unsigned char>(data_[2 + field / 8]) >> (field % 8)) & 1;
   }
   std::string_view Raw(size_t field) const {
-    const size_t n = FieldCount();
+    const std::uint16_t head = readU16(0);
+    const size_t n = head & kFieldCountMask;
     const size_t offsets = 2 + (n + 7) / 8;
+    if (head & kNarrowOffsets) {
+      const size_t payload = offsets + 2 * (n + 1);
+      const std::uint16_t begin = readU16(offsets + 2 * field);
+      const std::uint16_t end = readU16(offsets + 2 * field + 2);
+      return std::string_view(data_ + payload + begin, size_t(end - begin));
+    }
     const size_t payload = offsets + 4 * (n + 1);
     const std::uint32_t begin = readU32(offsets + 4 * field);
     const std::uint32_t end = readU32(offsets + 4 * field + 4);
@@ -57,6 +65,11 @@ class Record {
 
  private:
   friend class RecordBuilder;
+
+  // The first two bytes: the field count, and whether the field offsets
+  // take two bytes each (values of less than 64 KiB together) or four.
+  static constexpr std::uint16_t kNarrowOffsets = 0x8000;
+  static constexpr std::uint16_t kFieldCountMask = 0x7FFF;
 
   std::uint16_t readU16(size_t pos) const {
     std::uint16_t v;
@@ -112,6 +125,7 @@ class RecordBuilder {
 
  private:
   size_t packedSize() const;
+  static size_t offsetWidth(size_t payload);
   void packInto(char* out) const;
 
   struct Slot {

@@ -92,9 +92,15 @@ namespace {
 // name after them a not-null bit and the collation ranks of its first bytes.
 __extension__ typedef unsigned __int128 PackedKey;
 
+// Held as two halves: 24 bytes a record instead of the 32 a 16-byte
+// aligned 128-bit value would take.
 struct SortKey {
-  PackedKey key = 0;
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
   std::uint32_t row = 0;
+
+  PackedKey Key() const { return PackedKey(high) << 64 | low; }
+  bool SameKey(const SortKey& other) const { return high == other.high && low == other.low; }
 };
 
 // One index field in the packed key.
@@ -186,30 +192,34 @@ void DataTable::buildIndex() {
 
   std::vector<SortKey, HugePageAllocator<SortKey>> keys(index_.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    SortKey& key = keys[i];
-    key.row = index_[i];
-    const Record& r = packet_.rows[key.row].record;
+    SortKey& sortKey = keys[i];
+    sortKey.row = index_[i];
+    const Record& r = packet_.rows[sortKey.row].record;
+    PackedKey key = 0;
     unsigned shift = 128;
     for (const KeyPart& part : parts) {
       const bool null = r.IsNull(part.field);
       if (!part.name) {
         shift -= part.bits;
-        if (!null) key.key |= PackedKey(orderedBits(r.Int(part.field)) - part.min + 1) << shift;
+        if (!null) key |= PackedKey(orderedBits(r.Int(part.field)) - part.min + 1) << shift;
         continue;
       }
       shift -= 1;
       if (null) break;
-      key.key |= PackedKey(1) << shift;
+      key |= PackedKey(1) << shift;
       const std::string_view name = r.Raw(part.field);
       const std::size_t n = std::min(name.size(), part.nameBytes);
       for (std::size_t b = 0; b < n; ++b) {
         shift -= 8;
-        key.key |= PackedKey(ranks[std::uint8_t(name[b])]) << shift;
+        key |= PackedKey(ranks[std::uint8_t(name[b])]) << shift;
       }
     }
+    sortKey.high = std::uint64_t(key >> 64);
+    sortKey.low = std::uint64_t(key);
   }
   std::sort(keys.begin(), keys.end(), [](const SortKey& x, const SortKey& y) {
-    return x.key != y.key ? x.key < y.key : x.row < y.row;
+    if (x.high != y.high) return x.high < y.high;
+    return x.low != y.low ? x.low < y.low : x.row < y.row;
   });
 
   // Records with equal keys: ordered by the whole names, gathered next to
@@ -237,7 +247,7 @@ void DataTable::buildIndex() {
     std::vector<std::uint32_t> tied;
     for (std::size_t begin = 0; begin < keys.size();) {
       std::size_t end = begin + 1;
-      while (end < keys.size() && keys[end].key == keys[begin].key) ++end;
+      while (end < keys.size() && keys[end].SameKey(keys[begin])) ++end;
       if (end - begin > 1) {
         for (std::size_t i = begin; i < end; ++i) tied.push_back(std::uint32_t(i));
       }
@@ -258,13 +268,13 @@ void DataTable::buildIndex() {
       const std::size_t begin = tied[t];
       std::size_t count = 1;
       while (t + count < tied.size() && tied[t + count] == begin + count &&
-             keys[begin + count].key == keys[begin].key) {
+             keys[begin + count].SameKey(keys[begin])) {
         ++count;
       }
       t += count;
       readingTied(count);
       SortKey* run = keys.data() + begin;
-      if (!nameKeyed || ((run[0].key >> nameNotNullShift) & 1) == 0) {
+      if (!nameKeyed || ((run[0].Key() >> nameNotNullShift) & 1) == 0) {
         std::sort(run, run + count,
                   [&](const SortKey& x, const SortKey& y) { return rowLess(x.row, y.row); });
         continue;

@@ -218,16 +218,101 @@ TEST(XmlReading, AFileReadInStepsReadsAsFromMemory) {
     } catch (const Error& e) {
       expected = std::string("error: ") + e.what();
     }
-    for (const std::size_t step : {std::size_t(4096), std::size_t(3 * 4096)}) {
+    // On one thread, and on two from the middle of every text.
+    for (const std::size_t parallelFrom : {kParallelReadFrom, std::size_t(0)}) {
+      for (const std::size_t step : {std::size_t(4096), std::size_t(3 * 4096)}) {
+        std::string actual;
+        try {
+          FileWindow window(file, step);
+          AppendXmlDatapacket(actual, ReadXmlDatapacket(window, parallelFrom),
+                              XmlWriteMode::Merged);
+        } catch (const Error& e) {
+          actual = std::string("error: ") + e.what();
+        }
+        ASSERT_TRUE(actual == expected)
+            << text.size() << " bytes in steps of " << step << ", parallel from " << parallelFrom
+            << ": " << actual.substr(0, 200);
+      }
+    }
+  }
+  fs::remove(file);
+}
+
+// The second half of the rows is read on another thread from the first
+// "<ROW" after the middle of the file. Where that is no ROW tag of the rows
+// (text in a comment, CDATA or another element, or after the rows), or
+// where the halves hang together through the change log, the packet must
+// read as one reading from the start reads it, changes and failures alike.
+TEST(XmlReading, RowsReadOnTwoThreadsReadAsOneReading) {
+  const std::string fields =
+      "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"n\" fieldtype=\"i4\"/>"
+      "<FIELD attrname=\"b\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/></FIELDS>";
+  const auto rows = [](int first, int count) {
+    std::string out;
+    for (int i = first; i < first + count; ++i) {
+      out += "<ROW n=\"" + std::to_string(i) + "\" b=\"YWJj\"/>";
+    }
+    return out;
+  };
+  std::string fakeRows;  // "<ROW" all over, in something that holds no rows
+  for (int i = 0; i < 300; ++i) fakeRows += "<ROW n=\"" + std::to_string(-i) + "\"/>\n";
+  const std::string head = fields + "<PARAMS/></METADATA><ROWDATA>";
+  const std::string tail = "</ROWDATA></DATAPACKET>";
+  // Modified rows in the second half whose earlier versions, and blobs, are
+  // in the first.
+  std::string changes = fields + "<PARAMS CHANGE_LOG=\"";
+  for (int i = 1; i <= 200; ++i) {
+    changes += std::to_string(200 + i) + " " + std::to_string(i) + " 8 ";
+  }
+  changes += "\"/></METADATA><ROWDATA>";
+  for (int i = 1; i <= 200; ++i) {
+    changes += "<ROW RowState=\"1\" n=\"" + std::to_string(i) + "\" b=\"YWJj\"/>";
+  }
+  for (int i = 1; i <= 200; ++i)
+    changes += "<ROW RowState=\"8\" n=\"" + std::to_string(-i) + "\"/>";
+  changes += tail;
+
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"a comment across the middle",
+       head + rows(0, 100) + "<!--" + fakeRows + "-->" + rows(100, 100) + tail},
+      {"CDATA across the middle",
+       head + rows(0, 100) + "<![CDATA[" + fakeRows + "]]>" + rows(100, 100) + tail},
+      {"another element across the middle",
+       head + rows(0, 100) + "<OTHER>" + fakeRows + "</OTHER>" + rows(100, 100) + tail},
+      {"a processing instruction across the middle",
+       head + rows(0, 100) + "<?note " + fakeRows + "?>" + rows(100, 100) + tail},
+      {"a comment after the rows",
+       head + rows(0, 20) + "</ROWDATA><!--" + fakeRows + fakeRows + "--></DATAPACKET>"},
+      {"two ROWDATA elements", head + rows(0, 150) + "</ROWDATA><ROWDATA>" + rows(150, 150) + tail},
+      {"the change log across the halves", changes},
+      {"damaged in both halves", head + rows(0, 100) + "<ROW n=\"1x\"/>" + rows(100, 100) +
+                                     "<ROW n=\"2x\"/>" + rows(200, 100) + tail},
+      {"damaged in the second half",
+       head + rows(0, 200) + "<ROW b=\"@@\"/>" + rows(200, 10) + tail},
+      {"the rows not closed", head + rows(0, 300)},
+  };
+  const fs::path file = fs::temp_directory_path() / "waybook-two-threads.sml";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+    std::string expected;
+    try {
+      AppendXmlDatapacket(expected, ReadXmlDatapacket(c.text), XmlWriteMode::WithChanges);
+    } catch (const Error& e) {
+      expected = std::string("error: ") + e.what();
+    }
+    for (const std::size_t step : {std::size_t(4096), std::size_t(2) << 20}) {
       std::string actual;
       try {
         FileWindow window(file, step);
-        AppendXmlDatapacket(actual, ReadXmlDatapacket(window), XmlWriteMode::Merged);
+        AppendXmlDatapacket(actual, ReadXmlDatapacket(window, 0), XmlWriteMode::WithChanges);
       } catch (const Error& e) {
         actual = std::string("error: ") + e.what();
       }
-      ASSERT_TRUE(actual == expected)
-          << text.size() << " bytes in steps of " << step << ": " << actual.substr(0, 200);
+      EXPECT_TRUE(actual == expected) << "in steps of " << step << ": " << actual.substr(0, 300);
     }
   }
   fs::remove(file);

@@ -19,8 +19,10 @@ Datapacket ReadXmlDatapacket(std::string_view bytes);
 // and will not be looked at again.
 Datapacket ReadXmlDatapacket(std::string_view bytes, const std::function<void(std::size_t)>& done);
 // The same from a file read in steps, as the reading goes on; the parts
-// already read are handed on to the parts to come.
-Datapacket ReadXmlDatapacket(FileWindow& file);
+// already read are handed on to the parts to come. The rows of a file of
+// `parallelFrom` bytes or more are read on two threads, each from its half.
+inline constexpr std::size_t kParallelReadFrom = std::size_t(16) << 20;
+Datapacket ReadXmlDatapacket(FileWindow& file, std::size_t parallelFrom = kParallelReadFrom);
 
 enum class XmlWriteMode {
   WithChanges,  // every row version, "RowState" and "CHANGE_LOG": the data as text

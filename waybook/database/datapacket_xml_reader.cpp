@@ -1,6 +1,10 @@
 #include <algorithm>
+#include <exception>
+#include <memory>
 #include <new>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "database/cp1251.h"
@@ -39,6 +43,8 @@ bool declaresUtf8(std::string_view bytes) {
   return name == "utf-8" || name == "utf8";
 }
 
+struct RowsPart;
+
 class XmlPacketReader {
  public:
   XmlPacketReader(std::string_view text, const std::function<void(std::size_t)>* done)
@@ -48,6 +54,26 @@ class XmlPacketReader {
   XmlPacketReader(std::string_view text, std::function<std::string_view()> more,
                   const std::function<void(std::size_t)>* done, std::size_t totalSize)
       : scanner_(text, std::move(more)), done_(done), totalSize_(totalSize) {}
+  // Over a file, whose rows are read on two threads when the file is at
+  // least `parallelFrom` bytes long.
+  XmlPacketReader(FileWindow& file, const std::function<void(std::size_t)>* done,
+                  std::size_t parallelFrom)
+      : XmlPacketReader(
+            file.Text(), [&file] { return file.More(); }, done, file.FileSize()) {
+    file_ = &file;
+    parallelFrom_ = parallelFrom;
+  }
+  // Over the part of a file that `window` holds from `base` on, reading
+  // rows from `start` in it (see RowsPart).
+  XmlPacketReader(FileWindow& window, std::size_t base, std::size_t start,
+                  const std::function<void(std::size_t)>* done, std::size_t totalSize)
+      : scanner_(
+            window.Text(), [&window] { return window.More(); }, base, start),
+        done_(done),
+        totalSize_(totalSize) {}
+  XmlPacketReader(const XmlPacketReader&) = delete;
+  XmlPacketReader& operator=(const XmlPacketReader&) = delete;
+  ~XmlPacketReader();
 
   Datapacket Read() {
     if (scanner_.Next() != Token::StartTag || scanner_.Name() != "DATAPACKET") {
@@ -165,8 +191,24 @@ class XmlPacketReader {
 
   void readRowData() {
     if (scanner_.SelfClosing()) return;
+    startRowsPart();
+    readRows();
+    dropRowsPart();  // the rows ended before the place the part began
+  }
+
+  // The rows of a ROWDATA element, up to its end tag; or up to the place
+  // where the rows part began, which then takes over.
+  void readRows() {
     const std::size_t rowsBegin = scanner_.Offset();
     while (nextChild()) {
+      if (stop_ && stop_->stop_requested()) throw Stopped{};
+      if (part_ && scanner_.Offset() >= partFrom_) {
+        if (scanner_.Offset() == partFrom_ && scanner_.Name() == "ROW") {
+          takeOverRowsPart();
+          return;
+        }
+        dropRowsPart();  // the part began inside something else
+      }
       if (scanner_.Name() != "ROW") {
         scanner_.SkipElement();
         continue;
@@ -180,6 +222,10 @@ class XmlPacketReader {
       }
     }
   }
+
+  void startRowsPart();
+  void takeOverRowsPart();
+  void dropRowsPart();
 
   // Room for the rows the rest of the text holds if they are like the first
   // ones, and some more: the array is not copied as it grows, and room
@@ -358,6 +404,10 @@ class XmlPacketReader {
 
   static constexpr std::size_t kReportStep = std::size_t(8) << 20;
 
+  // Thrown in a rows part that is no longer wanted.
+  struct Stopped {};
+  friend struct RowsPart;
+
   XmlScanner scanner_;
   const std::function<void(std::size_t)>* done_;
   std::size_t reported_ = 0;
@@ -372,7 +422,104 @@ class XmlPacketReader {
   std::string changeLogText_;
   std::size_t changeLogOffset_ = 0;
   std::vector<std::pair<std::size_t, std::size_t>> inheritedBlobs_;
+  FileWindow* file_ = nullptr;
+  std::size_t parallelFrom_ = 0;
+  std::unique_ptr<RowsPart> part_;   // being read
+  std::unique_ptr<RowsPart> taken_;  // taken over: its window is read on
+  std::size_t partFrom_ = 0;         // where the part being read began
+  const std::stop_token* stop_ = nullptr;
 };
+
+// Where a ROW tag seems to begin in `text`, or npos.
+std::size_t findRowTag(std::string_view text) {
+  for (std::size_t at = text.find("<ROW"); at != std::string_view::npos;
+       at = text.find("<ROW", at + 1)) {
+    if (at + 4 < text.size() &&
+        (text[at + 4] == ' ' || text[at + 4] == '\t' || text[at + 4] == '\r' ||
+         text[at + 4] == '\n' || text[at + 4] == '/' || text[at + 4] == '>')) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// The second half of the rows of a large file, read on another thread from
+// the first place after the middle of the file where a ROW tag seems to
+// begin. It is taken only when the reading of the first half arrives at a
+// ROW tag at exactly that place (so the place was no part of a value, a
+// comment or another element): then both halves read exactly what one
+// reading from the start would have, the same failure included.
+struct RowsPart {
+  RowsPart(FileWindow& file, std::size_t middle, const XmlPacketReader& whole)
+      : window(file, middle),
+        rowTag(findRowTag(window.Text())),
+        from(middle + rowTag),
+        done([this, middle](std::size_t offset) { window.DoneBefore(offset - middle); }),
+        reader(window, middle, rowTag, &done, whole.totalSize_) {
+    if (rowTag == std::string_view::npos) return;  // no part to read
+    reader.packet_.fields = whole.packet_.fields;
+    reader.prepareFieldLookup();
+    thread = std::jthread([this](std::stop_token stop) {
+      try {
+        reader.stop_ = &stop;
+        reader.readRows();
+      } catch (const XmlPacketReader::Stopped&) {
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+  }
+
+  bool Started() const { return thread.joinable(); }
+
+  FileWindow window;
+  std::size_t rowTag;  // in the window
+  std::size_t from;    // in the file
+  std::function<void(std::size_t)> done;
+  XmlPacketReader reader;
+  std::exception_ptr failure;
+  std::jthread thread;  // last: stopped and joined before the rest goes
+};
+
+XmlPacketReader::~XmlPacketReader() = default;
+
+void XmlPacketReader::startRowsPart() {
+  // One part a packet: a part taken over holds the window read from now on.
+  if (!file_ || taken_ || totalSize_ < parallelFrom_ || std::thread::hardware_concurrency() < 2) {
+    return;
+  }
+  const std::size_t rowsBegin = scanner_.Offset();
+  if (rowsBegin >= totalSize_) return;
+  const std::size_t middle = rowsBegin + (totalSize_ - rowsBegin) / 2;
+  try {
+    part_ = std::make_unique<RowsPart>(*file_, middle, *this);
+    if (!part_->Started()) part_.reset();
+    if (part_) partFrom_ = part_->from;
+  } catch (const std::exception&) {
+    // Out of memory or threads: the rows are read on this thread alone.
+    part_.reset();
+  }
+}
+
+void XmlPacketReader::dropRowsPart() { part_.reset(); }
+
+void XmlPacketReader::takeOverRowsPart() {
+  taken_ = std::move(part_);
+  taken_->thread.join();
+  if (taken_->failure) std::rethrow_exception(taken_->failure);
+  XmlPacketReader& rest = taken_->reader;
+  const std::size_t first = packet_.rows.size();
+  packet_.rows.reserve(first + rest.packet_.rows.size());
+  for (PacketRow& row : rest.packet_.rows) packet_.rows.push_back(std::move(row));
+  rest.packet_.rows.clear();
+  if (rest.packet_.arena) packet_.Arena().Adopt(*rest.packet_.arena);
+  for (const auto& [row, field] : rest.inheritedBlobs_)
+    inheritedBlobs_.push_back({first + row, field});
+  // Reading goes on after the rows where the part stopped, in its window.
+  std::swap(scanner_, rest.scanner_);
+  done_ = &taken_->done;
+  reported_ = rest.reported_;
+}
 
 }  // namespace
 
@@ -414,7 +561,7 @@ Datapacket ReadXmlDatapacket(std::string_view bytes, const std::function<void(st
       [&] { return XmlPacketReader(text, converted.empty() && done ? &done : nullptr).Read(); });
 }
 
-Datapacket ReadXmlDatapacket(FileWindow& file) {
+Datapacket ReadXmlDatapacket(FileWindow& file, std::size_t parallelFrom) {
   const std::string_view first = file.Text();
   // A packet that may need converting from UTF-8 is read whole, as from
   // memory: whether it is valid UTF-8 depends on all of it.
@@ -427,11 +574,7 @@ Datapacket ReadXmlDatapacket(FileWindow& file) {
   const std::function<void(std::size_t)> done = [&](std::size_t offset) {
     file.DoneBefore(offset);
   };
-  return readReporting([&] {
-    return XmlPacketReader(
-               first, [&] { return file.More(); }, &done, file.FileSize())
-        .Read();
-  });
+  return readReporting([&] { return XmlPacketReader(file, &done, parallelFrom).Read(); });
 }
 
 }  // namespace waybook

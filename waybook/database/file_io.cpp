@@ -48,6 +48,16 @@ std::size_t readSome(int fd, const std::filesystem::path& path, char* at, std::s
   }
 }
 
+// The same at `offset`, leaving the file position alone.
+std::size_t readSomeAt(int fd, const std::filesystem::path& path, char* at, std::size_t space,
+                       std::size_t offset) {
+  for (;;) {
+    const ssize_t n = ::pread(fd, at, space, static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) throw Error("Cannot read file " + SystemErrorText(path, errno));
+  }
+}
+
 // Reads until the end of the file; `room(n)` gives space for at least one
 // more byte after the first n. Returns the number of bytes read.
 template <typename Room>
@@ -98,6 +108,21 @@ FileWindow::FileWindow(const std::filesystem::path& path, std::size_t step)
   More();
 }
 
+FileWindow::FileWindow(const FileWindow& file, std::size_t from)
+    : path_(file.path_),
+      step_(file.step_),
+      fileSize_(from < file.FileSize() ? file.FileSize() - from : 0),
+      fd_(::fcntl(file.fd_.get(), F_DUPFD_CLOEXEC, 0)),
+      from_(from) {
+  if (fd_.get() < 0) throw Error("Cannot read file " + SystemErrorText(path_, errno));
+  try {
+    region_ = HugePageRegion(fileSize_ + step_);
+  } catch (const std::bad_alloc&) {
+    failOutOfMemory(path_, fileSize_);
+  }
+  More();
+}
+
 void FileWindow::makeRoom(std::size_t bytes) {
   if (size_ + bytes <= region_.Capacity()) return;
   try {
@@ -112,7 +137,8 @@ std::string_view FileWindow::More() {
   makeRoom(step_);
   std::size_t wanted = step_;
   while (wanted > 0) {
-    const std::size_t n = readSome(fd_.get(), path_, region_.Data() + size_, wanted);
+    const std::size_t n =
+        readSomeAt(fd_.get(), path_, region_.Data() + size_, wanted, from_ + size_);
     if (n == 0) {
       atEnd_ = true;
       break;

@@ -54,6 +54,8 @@ class FileWindow {
 
   // `step`, a multiple of the page size, is for tests.
   explicit FileWindow(const std::filesystem::path& path, std::size_t step = kStep);
+  // A window over the same open file from `from` on: Text() begins there.
+  FileWindow(const FileWindow& file, std::size_t from);
   FileWindow(const FileWindow&) = delete;
   FileWindow& operator=(const FileWindow&) = delete;
 
@@ -62,7 +64,7 @@ class FileWindow {
   std::string_view Text() const { return {region_.Data(), size_}; }
   bool AtEnd() const { return atEnd_; }
   // The file's size when it was opened.
-  std::size_t FileSize() const { return fileSize_; }
+  std::size_t FileSize() const { return from_ + fileSize_; }
   // Reads the next step (no more at the end of the file); gives Text().
   std::string_view More();
   // Reads the rest of the file.
@@ -75,8 +77,9 @@ class FileWindow {
 
   std::filesystem::path path_;
   std::size_t step_;
-  std::size_t fileSize_ = 0;  // before fd_: the open sets it
+  std::size_t fileSize_ = 0;  // from from_ on; before fd_: the open sets it
   FileDescriptor fd_;
+  std::size_t from_ = 0;
   HugePageRegion region_;
   std::size_t size_ = 0;
   bool atEnd_ = false;

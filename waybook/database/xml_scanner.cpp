@@ -19,7 +19,7 @@ void XmlScanner::fail(std::size_t at, const char* reason) const {
   // Short of the end of the text every failure may be a tag cut by the end
   // of what has come so far: it is tried again with more.
   if (!complete_) throw NeedMore{};
-  throw XmlSyntaxError{at, reason};
+  throw XmlSyntaxError{base_ + at, reason};
 }
 
 void XmlScanner::skipPast(std::string_view terminator, const char* what) {

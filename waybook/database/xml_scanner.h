@@ -35,6 +35,11 @@ class XmlScanner {
   // beginning of the whole text.
   XmlScanner(std::string_view text, std::function<std::string_view()> more)
       : text_(text), more_(std::move(more)), complete_(!more_) {}
+  // The same over text that begins `base` bytes into a document, scanning
+  // from `start` in it; offsets count from the beginning of the document.
+  XmlScanner(std::string_view text, std::function<std::string_view()> more, std::size_t base,
+             std::size_t start)
+      : text_(text), pos_(start), more_(std::move(more)), complete_(!more_), base_(base) {}
 
   // Moves to the next start or end tag. A self-closing tag gives a StartTag
   // with SelfClosing() true and no EndTag.
@@ -43,7 +48,7 @@ class XmlScanner {
   std::string_view Name() const { return name_; }
   bool SelfClosing() const { return selfClosing_; }
   const std::vector<XmlAttribute>& Attributes() const { return attributes_; }
-  std::size_t Offset() const { return tagOffset_; }
+  std::size_t Offset() const { return base_ + tagOffset_; }
 
   // Skips the content of the element whose StartTag was just read.
   void SkipElement();
@@ -68,6 +73,7 @@ class XmlScanner {
   std::vector<XmlAttribute> attributes_;
   std::function<std::string_view()> more_;
   bool complete_ = true;
+  std::size_t base_ = 0;
 };
 
 // Appends an attribute value with its entity and character references

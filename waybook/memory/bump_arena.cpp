@@ -1,6 +1,7 @@
 #include "memory/bump_arena.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace waybook {
 namespace {
@@ -21,6 +22,20 @@ void BumpArena::addRegion(std::size_t size) {
   regionBegin_ = regions_.back().Data();
   next_ = regionBegin_;
   end_ = regionBegin_ + regions_.back().Capacity();
+}
+
+void BumpArena::Adopt(BumpArena& other) {
+  if (&other == this) return;
+  const std::size_t used = other.Used();
+  regions_.reserve(regions_.size() + other.regions_.size());
+  // Regions taken over go before the one being filled, which stays last.
+  const auto at = regions_.empty() ? regions_.end() : regions_.end() - 1;
+  regions_.insert(at, std::make_move_iterator(other.regions_.begin()),
+                  std::make_move_iterator(other.regions_.end()));
+  used_ += used;
+  other.regions_.clear();
+  other.regionBegin_ = other.next_ = other.end_ = nullptr;
+  other.used_ = 0;
 }
 
 std::size_t BumpArena::Mapped() const {

@@ -24,6 +24,9 @@ class BumpArena {
     next_ += size;
     return block;
   }
+  // Takes over the blocks `other` handed out: they live as long as this
+  // arena now. `other` is left empty.
+  void Adopt(BumpArena& other);
   // Bytes handed out and mapped so far.
   std::size_t Used() const { return used_ + std::size_t(next_ - regionBegin_); }
   std::size_t Mapped() const;

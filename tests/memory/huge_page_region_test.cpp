@@ -104,5 +104,39 @@ TEST(BumpArena, BlocksAreAlignedApartAndLastWithTheArena) {
   EXPECT_GE(arena.Mapped(), arena.Used());
 }
 
+// The rows read on another thread come in their own arena, which the
+// table's arena takes over: the blocks stay when the other arena goes, and
+// both arenas go on handing out blocks apart from them.
+TEST(BumpArena, AdoptedBlocksLastWithTheArenaThatTookThem) {
+  BumpArena arena;
+  std::vector<std::pair<char*, char>> blocks;
+  const auto fill = [&](BumpArena& from, std::size_t count, char value) {
+    for (std::size_t i = 0; i < count; ++i) {
+      char* block = from.Allocate(4000);
+      std::memset(block, value, 4000);
+      blocks.emplace_back(block, value);
+    }
+  };
+  fill(arena, 700, 'a');  // into a second region
+  {
+    BumpArena other;
+    fill(other, 3000, 'b');
+    const std::size_t used = arena.Used() + other.Used();
+    arena.Adopt(other);
+    EXPECT_EQ(arena.Used(), used);
+    EXPECT_EQ(other.Used(), 0u);
+    fill(other, 10, 'c');
+  }
+  fill(arena, 3000, 'd');
+  BumpArena empty;
+  empty.Adopt(arena);
+  fill(empty, 10, 'e');
+  for (const auto& [block, value] : blocks) {
+    if (value == 'c') continue;  // gone with the other arena
+    ASSERT_EQ(block[0], value);
+    ASSERT_EQ(block[3999], value);
+  }
+}
+
 }  // namespace
 }  // namespace waybook

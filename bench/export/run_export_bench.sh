@@ -102,32 +102,26 @@ for key in "${sizes[@]}" prefix; do
   done
 done
 
+# ratios <label> <result a> <result b> [target]: a / b, wall and CPU.
+ratios() {
+  local aw ac bw bc
+  read -r aw ac _ <<<"${result[$2]}"
+  read -r bw bc _ <<<"${result[$3]}"
+  echo "  $1  $(ratio "$aw" "$bw") / $(ratio "$ac" "$bc")${4:+   ($4)}"
+}
+
 echo
 for n in "${sizes[@]}"; do
-  read -r kw kc _ <<<"${result[$n-exportKMZ]}"
-  read -r ww wc _ <<<"${result[$n-exportWPT]}"
-  read -r mw mc _ <<<"${result[$n-exportMP]}"
-  read -r gkw gkc _ <<<"${result[$n-gpsbabel-kml]}"
-  read -r gow goc _ <<<"${result[$n-gpsbabel-ozi]}"
-  read -r zw zc _ <<<"${result[$n-gzip]}"
   echo "$n marks (wall / cpu):"
-  echo "  gpsbabel->kml / exportKMZ  $(ratio "$gkw" "$kw") / $(ratio "$gkc" "$kc")   (target >= 2.5)"
-  echo "  exportKMZ / gzip -9 of KML $(ratio "$kw" "$zw") / $(ratio "$kc" "$zc")   (target <= 0.8)"
-  echo "  gpsbabel->ozi / exportWPT  $(ratio "$gow" "$ww") / $(ratio "$goc" "$wc")   (target >= 20)"
-  echo "  gpsbabel->ozi / exportMP   $(ratio "$gow" "$mw") / $(ratio "$goc" "$mc")   (target >= 20)"
+  ratios "gpsbabel->kml / exportKMZ " "$n-gpsbabel-kml" "$n-exportKMZ" "target >= 2.5"
+  ratios "exportKMZ / gzip -9 of KML" "$n-exportKMZ" "$n-gzip" "target <= 0.8"
+  ratios "gpsbabel->ozi / exportWPT " "$n-gpsbabel-ozi" "$n-exportWPT" "target >= 20"
+  ratios "gpsbabel->ozi / exportMP  " "$n-gpsbabel-ozi" "$n-exportMP" "target >= 20"
 done
 if [ ${#sizes[@]} -ge 2 ]; then
   large=${sizes[-1]}
   echo "$large / $small marks (wall / cpu, target <= 5.2):"
-  for sw in -exportKMZ -exportWPT -exportMP; do
-    read -r sw_w sw_c _ <<<"${result[$small$sw]}"
-    read -r lw lc _ <<<"${result[$large$sw]}"
-    echo "  ${sw#-}  $(ratio "$lw" "$sw_w") / $(ratio "$lc" "$sw_c")"
-  done
+  for sw in -exportKMZ -exportWPT -exportMP; do ratios "${sw#-}" "$large$sw" "$small$sw"; done
 fi
 echo "names with a 24-byte common beginning / short names, $small marks (wall / cpu, target <= 1.2):"
-for sw in -exportKMZ -exportWPT -exportMP; do
-  read -r pw pc _ <<<"${result[prefix$sw]}"
-  read -r sw_w sw_c _ <<<"${result[$small$sw]}"
-  echo "  ${sw#-}  $(ratio "$pw" "$sw_w") / $(ratio "$pc" "$sw_c")"
-done
+for sw in -exportKMZ -exportWPT -exportMP; do ratios "${sw#-}" "prefix$sw" "$small$sw"; done

@@ -103,6 +103,16 @@ std::uint32_t Crc32(const std::string& data) {
       crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
 
+// One whole raw deflate stream of `data`, with its CRC and size.
+void ExpectDeflatedFrom(const DeflatedData& deflated, const std::string& data) {
+  const Inflated inflated = RawInflate(deflated.bytes);
+  EXPECT_TRUE(inflated.ended);
+  EXPECT_EQ(inflated.trailing, 0u);
+  EXPECT_TRUE(inflated.data == data) << "inflated " << inflated.data.size() << " bytes";
+  EXPECT_EQ(deflated.crc, Crc32(data));
+  EXPECT_EQ(deflated.size, data.size());
+}
+
 // The data cut at places given by a seed, with empty pieces among them, and
 // always cut at the first chunk boundary and one byte either side of it.
 std::vector<std::string_view> OddPieces(std::string_view data, unsigned seed) {
@@ -142,13 +152,7 @@ TEST(ParallelDeflateTest, InflatesBackToTheInputAtEverySize) {
     SCOPED_TRACE(c.name);
     const std::string data = c.random ? RandomBytes(c.size, 7) : KmlLikeText(c.size, 7);
     const std::string_view whole = data;
-    const DeflatedData deflated = ParallelDeflate({&whole, 1}, {.chunkSize = kChunk});
-    const Inflated inflated = RawInflate(deflated.bytes);
-    EXPECT_TRUE(inflated.ended);
-    EXPECT_EQ(inflated.trailing, 0u);
-    EXPECT_TRUE(inflated.data == data) << "inflated " << inflated.data.size() << " bytes";
-    EXPECT_EQ(deflated.crc, Crc32(data));
-    EXPECT_EQ(deflated.size, data.size());
+    ExpectDeflatedFrom(ParallelDeflate({&whole, 1}, {.chunkSize = kChunk}), data);
   }
 }
 
@@ -287,12 +291,7 @@ TEST(DeflateStreamTest, WritesOfAnySizeGiveTheBatchOutput) {
       const std::string_view whole = data;
       const DeflatedData batch = ParallelDeflate({&whole, 1}, {.chunkSize = chunk, .threads = 1});
       EXPECT_TRUE(batch.bytes == ChunkByChunk(data, chunk));
-      const Inflated inflated = RawInflate(batch.bytes);
-      EXPECT_TRUE(inflated.ended);
-      EXPECT_EQ(inflated.trailing, 0u);
-      EXPECT_TRUE(inflated.data == data) << "inflated " << inflated.data.size() << " bytes";
-      EXPECT_EQ(batch.crc, Crc32(data));
-      EXPECT_EQ(batch.size, data.size());
+      ExpectDeflatedFrom(batch, data);
       for (const auto& pattern : patterns) {
         for (const unsigned threads : {1u, 3u}) {
           DeflateStream stream({.chunkSize = chunk, .threads = threads});

@@ -231,7 +231,6 @@ void DataTable::buildIndex() {
     const std::size_t nameField = nameKeyed ? parts.back().field : 0;
     std::string names;
     std::vector<std::size_t> offsets;
-    std::vector<std::uint32_t> order;
     std::vector<SortKey> sorted;
     struct NameItem {
       PackedKey key;
@@ -324,10 +323,8 @@ void DataTable::buildIndex() {
           i = j;
         }
       }
-      order.clear();
-      for (const NameItem& item : items) order.push_back(item.index);
       sorted.clear();
-      for (std::uint32_t i : order) sorted.push_back(run[i]);
+      for (const NameItem& item : items) sorted.push_back(run[item.index]);
       std::copy(sorted.begin(), sorted.end(), run);
     }
   }

@@ -17,6 +17,7 @@
 #include "database/datapacket_binary_values.h"
 #include "database/error.h"
 #include "database/mark_geometry.h"
+#include "database/read_progress.h"
 #include "database/value_text.h"
 
 namespace waybook {
@@ -85,7 +86,7 @@ ReadFailure truncatedInside(const Truncated& t, const std::string& what) {
 class BinaryPacketReader {
  public:
   BinaryPacketReader(std::string_view bytes, const std::function<void(std::size_t)>* done)
-      : bytes_(bytes), in_(bytes), done_(done) {}
+      : bytes_(bytes), in_(bytes), progress_(done) {}
 
   Datapacket Read() {
     readHeader();
@@ -307,10 +308,7 @@ class BinaryPacketReader {
           }
         }
         packet_.rows.push_back({builder_.BuildIn(packet_.Arena()), status});
-        if (done_ && in_.Pos() - reported_ >= kReportStep) {
-          reported_ = in_.Pos();
-          (*done_)(reported_);
-        }
+        progress_.At(in_.Pos());
       }
     } catch (const Truncated& t) {
       const std::string row = "row " + std::to_string(r + 1) + " of " + std::to_string(rowCount_);
@@ -504,9 +502,7 @@ class BinaryPacketReader {
   std::vector<std::int64_t> changeLog_;
   std::size_t changeLogOffset_ = 0;
   std::vector<Cell> notChanged_;
-  static constexpr std::size_t kReportStep = std::size_t(8) << 20;
-  const std::function<void(std::size_t)>* done_;
-  std::size_t reported_ = 0;
+  ReadProgress progress_;
 };
 
 }  // namespace

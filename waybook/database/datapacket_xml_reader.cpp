@@ -10,6 +10,7 @@
 #include "database/cp1251.h"
 #include "database/datapacket_xml.h"
 #include "database/error.h"
+#include "database/read_progress.h"
 #include "database/value_text.h"
 #include "database/xml_scanner.h"
 
@@ -48,28 +49,22 @@ struct RowsPart;
 class XmlPacketReader {
  public:
   XmlPacketReader(std::string_view text, const std::function<void(std::size_t)>* done)
-      : scanner_(text), done_(done), totalSize_(text.size()) {}
-  // Over text that arrives in parts (see XmlScanner); `totalSize` is what
-  // the whole text is expected to measure.
-  XmlPacketReader(std::string_view text, std::function<std::string_view()> more,
-                  const std::function<void(std::size_t)>* done, std::size_t totalSize)
-      : scanner_(text, std::move(more)), done_(done), totalSize_(totalSize) {}
+      : scanner_(text), progress_(done), totalSize_(text.size()) {}
   // Over a file, whose rows are read on two threads when the file is at
   // least `parallelFrom` bytes long.
   XmlPacketReader(FileWindow& file, const std::function<void(std::size_t)>* done,
                   std::size_t parallelFrom)
-      : XmlPacketReader(
-            file.Text(), [&file] { return file.More(); }, done, file.FileSize()) {
+      : XmlPacketReader(file, 0, 0, done, file.FileSize()) {
     file_ = &file;
     parallelFrom_ = parallelFrom;
   }
-  // Over the part of a file that `window` holds from `base` on, reading
-  // rows from `start` in it (see RowsPart).
+  // Over the part of a file of `totalSize` bytes that `window` holds from
+  // `base` on, reading from `start` in it (see RowsPart).
   XmlPacketReader(FileWindow& window, std::size_t base, std::size_t start,
                   const std::function<void(std::size_t)>* done, std::size_t totalSize)
       : scanner_(
             window.Text(), [&window] { return window.More(); }, base, start),
-        done_(done),
+        progress_(done),
         totalSize_(totalSize) {}
   XmlPacketReader(const XmlPacketReader&) = delete;
   XmlPacketReader& operator=(const XmlPacketReader&) = delete;
@@ -216,10 +211,7 @@ class XmlPacketReader {
       readRow();
       if (packet_.rows.size() == kRowsMeasured) reserveRows(rowsBegin);
       scanner_.SkipElement();
-      if (done_ && scanner_.Offset() - reported_ >= kReportStep) {
-        reported_ = scanner_.Offset();
-        (*done_)(reported_);
-      }
+      progress_.At(scanner_.Offset());
     }
   }
 
@@ -402,15 +394,12 @@ class XmlPacketReader {
     }
   }
 
-  static constexpr std::size_t kReportStep = std::size_t(8) << 20;
-
   // Thrown in a rows part that is no longer wanted.
   struct Stopped {};
   friend struct RowsPart;
 
   XmlScanner scanner_;
-  const std::function<void(std::size_t)>* done_;
-  std::size_t reported_ = 0;
+  ReadProgress progress_;
   std::size_t totalSize_;
   static constexpr std::size_t kRowsMeasured = 1024;
   Datapacket packet_;
@@ -515,10 +504,10 @@ void XmlPacketReader::takeOverRowsPart() {
   if (rest.packet_.arena) packet_.Arena().Adopt(*rest.packet_.arena);
   for (const auto& [row, field] : rest.inheritedBlobs_)
     inheritedBlobs_.push_back({first + row, field});
-  // Reading goes on after the rows where the part stopped, in its window.
+  // Reading goes on after the rows where the part stopped, in its window,
+  // which is told how far it got.
   std::swap(scanner_, rest.scanner_);
-  done_ = &taken_->done;
-  reported_ = rest.reported_;
+  progress_ = rest.progress_;
 }
 
 }  // namespace

@@ -39,16 +39,8 @@ FileDescriptor openRegularFile(const std::filesystem::path& path, std::size_t& s
   return FileDescriptor(fd.release());
 }
 
-// One read, repeated when a signal interrupts it; 0 at the end of the file.
-std::size_t readSome(int fd, const std::filesystem::path& path, char* at, std::size_t space) {
-  for (;;) {
-    const ssize_t n = ::read(fd, at, space);
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) throw Error("Cannot read file " + SystemErrorText(path, errno));
-  }
-}
-
-// The same at `offset`, leaving the file position alone.
+// One read at `offset` of the (regular) file, repeated when a signal
+// interrupts it; 0 at the end of the file.
 std::size_t readSomeAt(int fd, const std::filesystem::path& path, char* at, std::size_t space,
                        std::size_t offset) {
   for (;;) {
@@ -65,7 +57,7 @@ std::size_t readToEnd(int fd, const std::filesystem::path& path, Room room) {
   std::size_t done = 0;
   for (;;) {
     auto [at, space] = room(done);
-    const std::size_t n = readSome(fd, path, at, space);
+    const std::size_t n = readSomeAt(fd, path, at, space, done);
     if (n == 0) return done;
     done += n;
   }
@@ -100,12 +92,7 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
 
 FileWindow::FileWindow(const std::filesystem::path& path, std::size_t step)
     : path_(path), step_(step), fd_(openRegularFile(path, fileSize_)) {
-  try {
-    region_ = HugePageRegion(fileSize_ + step_);
-  } catch (const std::bad_alloc&) {
-    failOutOfMemory(path_, fileSize_);
-  }
-  More();
+  start();
 }
 
 FileWindow::FileWindow(const FileWindow& file, std::size_t from)
@@ -115,6 +102,10 @@ FileWindow::FileWindow(const FileWindow& file, std::size_t from)
       fd_(::fcntl(file.fd_.get(), F_DUPFD_CLOEXEC, 0)),
       from_(from) {
   if (fd_.get() < 0) throw Error("Cannot read file " + SystemErrorText(path_, errno));
+  start();
+}
+
+void FileWindow::start() {
   try {
     region_ = HugePageRegion(fileSize_ + step_);
   } catch (const std::bad_alloc&) {

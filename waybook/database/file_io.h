@@ -59,8 +59,9 @@ class FileWindow {
   FileWindow(const FileWindow&) = delete;
   FileWindow& operator=(const FileWindow&) = delete;
 
-  // The bytes read so far, from the start of the file. The place may
-  // change when the file grew after it was opened.
+  // The bytes read so far, from the start of the window (of the file, but
+  // for a window from an offset). The place may change when the file grew
+  // after it was opened.
   std::string_view Text() const { return {region_.Data(), size_}; }
   bool AtEnd() const { return atEnd_; }
   // The file's size when it was opened.
@@ -73,6 +74,8 @@ class FileWindow {
   void DoneBefore(std::size_t offset);
 
  private:
+  // Maps the region for the rest of the file and reads the first step.
+  void start();
   void makeRoom(std::size_t bytes);
 
   std::filesystem::path path_;

@@ -49,10 +49,15 @@ Record& Record::operator=(Record&& other) noexcept {
   return *this;
 }
 
-size_t RecordBuilder::packedSize() const {
-  const size_t n = slots_.size();
+size_t RecordBuilder::payloadSize() const {
   size_t payload = 0;
   for (const auto& slot : slots_) payload += slot.bytes.size();
+  return payload;
+}
+
+size_t RecordBuilder::packedSize() const {
+  const size_t n = slots_.size();
+  const size_t payload = payloadSize();
   if (payload > 0xFFFFFFF0u || n > Record::kFieldCountMask) throw Error("A record is too large");
   return 2 + (n + 7) / 8 + offsetWidth(payload) * (n + 1) + payload;
 }
@@ -62,9 +67,7 @@ size_t RecordBuilder::offsetWidth(size_t payload) { return payload <= 0xFFFF ? 2
 void RecordBuilder::packInto(char* d) const {
   const size_t n = slots_.size();
   const size_t bitmap = (n + 7) / 8;
-  size_t payload = 0;
-  for (const auto& slot : slots_) payload += slot.bytes.size();
-  const size_t width = offsetWidth(payload);
+  const size_t width = offsetWidth(payloadSize());
   const auto head = static_cast<std::uint16_t>(n | (width == 2 ? Record::kNarrowOffsets : 0));
   std::memcpy(d, &head, 2);
   std::memset(d + 2, 0, bitmap);

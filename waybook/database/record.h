@@ -124,6 +124,7 @@ class RecordBuilder {
   std::string& RawBuffer(size_t field);
 
  private:
+  size_t payloadSize() const;
   size_t packedSize() const;
   static size_t offsetWidth(size_t payload);
   void packInto(char* out) const;

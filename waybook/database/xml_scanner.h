@@ -31,14 +31,11 @@ class XmlScanner {
   // A scanner over text that arrives in parts: `more` is asked for the text
   // read so far when a tag or the search for one reaches its end, and gives
   // it (from the same beginning, possibly at a new place) with more bytes,
-  // or with no more at the end of the text. Offsets count from the
-  // beginning of the whole text.
-  XmlScanner(std::string_view text, std::function<std::string_view()> more)
-      : text_(text), more_(std::move(more)), complete_(!more_) {}
-  // The same over text that begins `base` bytes into a document, scanning
-  // from `start` in it; offsets count from the beginning of the document.
-  XmlScanner(std::string_view text, std::function<std::string_view()> more, std::size_t base,
-             std::size_t start)
+  // or with no more at the end of the text. The text begins `base` bytes
+  // into the document and is scanned from `start` in it; offsets count from
+  // the beginning of the document.
+  XmlScanner(std::string_view text, std::function<std::string_view()> more, std::size_t base = 0,
+             std::size_t start = 0)
       : text_(text), pos_(start), more_(std::move(more)), complete_(!more_), base_(base) {}
 
   // Moves to the next start or end tag. A self-closing tag gives a StartTag

@@ -20,6 +20,7 @@ constexpr std::string_view kMarksText = "<marks>";
 constexpr std::string_view kTracksText = "<tracks>";
 
 }  // namespace
+
 std::string MarksExporter::TargetFileName(TExportFormat format, std::string fileName) {
   if (fileName.empty() && context_.askExportFileName) {
     fileName = context_.askExportFileName(format);

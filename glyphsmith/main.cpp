@@ -1,6 +1,8 @@
-// glyphsmith start-up: create the window, handle the switches in
-// order, otherwise show the window. A batch action that fails prints
-// "Application Error: <message>" to standard error and exits with code 1.
+// glyphsmith start-up: find the folder to work in ("-dir DIR" or a folder
+// as the first argument, else the executable's own), create the window,
+// handle the switches in order, otherwise show the window. A batch action
+// that fails prints "Application Error: <message>" to standard error and
+// exits with code 1; a "-dir" folder that does not exist is reported first.
 // "--help" and "--version" print and end; without a display only the
 // switches that act run.
 
@@ -13,19 +15,23 @@
 #include <vector>
 
 #include "UnMainTYP.h"
+#include "start_folder.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: glyphsmith [-garmincolor] [-16x16 | -20x20 | -reindex]\n"
+    "Usage: glyphsmith [DIR] [-dir DIR] [-garmincolor] [-16x16 | -20x20 | -reindex]\n"
     "\n"
     "  -16x16        write the TYP source waybookTYP.TXT from the 16x16 bitmaps and end\n"
     "  -20x20        the same from the 20x20 bitmaps\n"
     "  -reindex      give every icon of ../MarksIcons a type code in Icons.ini and end\n"
     "  -garmincolor  reduce the icons' colours to the Garmin palette\n"
+    "  -dir DIR      work in DIR in place of the program's own folder: its 16x16 and\n"
+    "                20x20 bitmaps, its waybookTYP.TXT and DIR/../MarksIcons/Icons.ini\n"
+    "  DIR           the same, given as the first argument (when it is a folder)\n"
     "  --help        show this text\n"
     "  --version     show the version\n"
-    "Without a switch that acts, the window opens.\n";
+    "Without a switch that acts, the window opens (on DIR when one is given).\n";
 
 bool HasDisplay() {
   const auto set = [](const char* name) {
@@ -54,9 +60,17 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const bool acts = std::any_of(args.begin(), args.end(), [](const std::string& arg) {
-    return arg == "-16x16" || arg == "-20x20" || arg == "-reindex";
-  });
+  glyphsmith::TStartFolder start;
+  try {
+    start = glyphsmith::ReadStartFolder(args);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "glyphsmith: %s\n", error.what());
+    return 1;
+  }
+  const bool acts =
+      std::any_of(start.switches.begin(), start.switches.end(), [](const std::string& arg) {
+        return arg == "-16x16" || arg == "-20x20" || arg == "-reindex";
+      });
   if (!HasDisplay()) {
     if (!acts && std::getenv("QT_QPA_PLATFORM") == nullptr) {
       std::fputs(
@@ -71,8 +85,10 @@ int main(int argc, char** argv) {
   try {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("glyphsmith"));
-    TfrmMainTYP frmMainTYP;
-    if (const std::optional<int> exitCode = HandleSwitches(frmMainTYP, args)) return *exitCode;
+    TfrmMainTYP frmMainTYP(start.exeDir);
+    if (const std::optional<int> exitCode = HandleSwitches(frmMainTYP, start.switches)) {
+      return *exitCode;
+    }
     frmMainTYP.show();
     return QApplication::exec();
   } catch (const std::exception& error) {

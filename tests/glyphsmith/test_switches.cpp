@@ -30,7 +30,8 @@ class Switches : public ::testing::Test {
  protected:
   void SetUp() override {
     FExeDir = glyphsmith::test::MakeFixture(FDir.Path());
-    std::filesystem::copy_file(GLYPHSMITH_EXE, FExeDir + "glyphsmith");
+    FExe = FExeDir + "glyphsmith";
+    std::filesystem::copy_file(GLYPHSMITH_EXE, FExe);
   }
 
   // Runs the copied program without DISPLAY, WAYLAND_DISPLAY and
@@ -45,7 +46,7 @@ class Switches : public ::testing::Test {
     QProcess process;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(QString::fromStdString(FDir.Path()));
-    process.start(QString::fromStdString(FExeDir + "glyphsmith"), args);
+    process.start(QString::fromStdString(FExe), args);
     EXPECT_TRUE(process.waitForStarted());
     TRun run;
     run.finished = process.waitForFinished(waitMs);
@@ -76,6 +77,7 @@ class Switches : public ::testing::Test {
 
   glyphsmith::test::TTempDir FDir;
   std::string FExeDir;
+  std::string FExe;  // the program run
 };
 
 TEST_F(Switches, ReindexWritesTheIndexAndExitsWith0) {
@@ -241,6 +243,123 @@ TEST_F(Switches, EntriesThatAreNotRegularFilesAreRefusedWithoutWaiting) {
 TEST_F(Switches, WithoutActingSwitchTheWindowOpens) {
   for (const QStringList& args :
        {QStringList{}, QStringList{"-16X16"}, QStringList{"/reindex", "-garmincolor"}}) {
+    const TRun run = Run(args, 1500, true);
+    EXPECT_FALSE(run.finished) << args.join(' ').toStdString() << ": " << run.err;
+  }
+  EXPECT_FALSE(Exists(TypPath()));
+  EXPECT_FALSE(Exists(IniPath()));
+}
+
+// The program installed away from the bitmaps and the icon folder (in
+// root/usr/bin, as in /usr/bin): "-dir DIR", or a folder as the first
+// argument, gives the folder in place of its own. The working folder is the
+// fixture's root, so that "app" is a relative DIR.
+class DirSwitch : public Switches {
+ protected:
+  void SetUp() override {
+    Switches::SetUp();
+    glyphsmith::test::MakeDirs(FDir.Path() + "usr/bin");
+    FExe = FDir.Path() + "usr/bin/glyphsmith";
+    std::filesystem::copy_file(GLYPHSMITH_EXE, FExe);
+  }
+};
+
+TEST_F(DirSwitch, TheFolderGivenTakesThePlaceOfTheProgramsOwn) {
+  enum class Typ { none, golden20x20, garmin16x16 };
+  const std::string missing = FDir.Path() + "missing";
+  const struct {
+    const char* what;
+    QStringList args;  // "@" stands for the fixture's root
+    bool indexed;      // Icons.ini reindexed and edited before the run
+    int exitCode;
+    std::string err;  // a line of standard error
+    bool iniGolden;   // Icons.ini is the reindexed golden file afterwards
+    Typ typ;          // waybookTYP.TXT afterwards
+  } cases[] = {
+      {"-dir, then -reindex", {"-dir", "@app", "-reindex"}, false, 0, "", true, Typ::none},
+      {"-reindex, then a relative -dir",
+       {"-reindex", "-dir", "app"},
+       false,
+       0,
+       "",
+       true,
+       Typ::none},
+      {"-dir, then -20x20", {"-dir", "@app/", "-20x20"}, true, 0, "", false, Typ::golden20x20},
+      {"-garmincolor, -dir, -16x16",
+       {"-garmincolor", "-dir", "app", "-16x16"},
+       true,
+       0,
+       "",
+       false,
+       Typ::garmin16x16},
+      {"a folder first, then -20x20", {"@app", "-20x20"}, true, 0, "", false, Typ::golden20x20},
+      {"-dir a missing folder",
+       {"-dir", "@missing", "-20x20"},
+       true,
+       1,
+       "glyphsmith: the folder '" + missing + "' does not exist or is not a folder\n",
+       false,
+       Typ::none},
+      {"-dir without a folder",
+       {"-reindex", "-dir"},
+       false,
+       1,
+       "glyphsmith: -dir needs a folder\n",
+       false,
+       Typ::none},
+      {"a missing folder first is passed over",
+       {"@missing", "-reindex"},
+       false,
+       1,
+       "Application Error: Cannot create file \"" + FDir.Path() +
+           "usr/bin/../MarksIcons/Icons.ini\". No such file or directory\n",
+       false,
+       Typ::none},
+      {"without a folder: ../MarksIcons of usr/bin",
+       {"-reindex"},
+       false,
+       1,
+       "Application Error: Cannot create file \"" + FDir.Path() +
+           "usr/bin/../MarksIcons/Icons.ini\". No such file or directory\n",
+       false,
+       Typ::none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(IniPath());
+    std::filesystem::remove(TypPath());
+    if (c.indexed) IndexAndEdit();
+    std::string typ;
+    if (c.typ == Typ::golden20x20) {
+      typ = ReadFile(glyphsmith::test::GoldenPath("waybookTYP_20x20.TXT"));
+    } else if (c.typ == Typ::garmin16x16) {
+      typ = ExpectedTyp(0, true);
+    }
+    QStringList args;
+    for (const QString& arg : c.args) {
+      args << (arg.startsWith('@') ? QString::fromStdString(FDir.Path()) + arg.mid(1) : arg);
+    }
+    const TRun run = Run(args);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    if (c.iniGolden) {
+      EXPECT_EQ(ReadFile(IniPath()), ReadFile(glyphsmith::test::GoldenPath("Icons.ini")));
+    }
+    if (!c.indexed && !c.iniGolden) {
+      EXPECT_FALSE(Exists(IniPath()));
+    }
+    EXPECT_EQ(Exists(TypPath()) ? ReadFile(TypPath()) : "", typ);
+    EXPECT_EQ(glyphsmith::test::FolderNames(FDir.Path() + "usr/bin"),
+              std::vector<std::string>{"glyphsmith"});
+  }
+}
+
+// A folder as the first argument, or "-dir DIR" without a switch that acts,
+// opens the window: the process is still running after a while.
+TEST_F(DirSwitch, AFolderWithoutAnActingSwitchOpensTheWindow) {
+  const QString app = QString::fromStdString(FExeDir);
+  for (const QStringList& args : {QStringList{app}, QStringList{"-dir", app, "-garmincolor"}}) {
     const TRun run = Run(args, 1500, true);
     EXPECT_FALSE(run.finished) << args.join(' ').toStdString() << ": " << run.err;
   }

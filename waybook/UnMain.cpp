@@ -10,7 +10,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "database/project_icons.h"
+#include "database/project/project_icons.h"
 #include "import/marks_import.h"
 #include "ui/design_scale.h"
 #include "ui/table_text.h"

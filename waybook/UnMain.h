@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "database/project.h"
+#include "database/project/project.h"
 #include "export/marks_exporter.h"
 #include "ui/batch_start.h"
 #include "ui/data_grid.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "UnMain.h"
-#include "database/project.h"
+#include "database/project/project.h"
 #include "ui/batch_start.h"
 #include "ui/command_line.h"
 #include "ui/editor_dialogs.h"

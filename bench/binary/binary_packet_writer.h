@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "database/datapacket.h"
+#include "database/datapacket/datapacket.h"
 
 namespace waybook::bench {
 

@@ -32,10 +32,10 @@
 
 #include "bench_options.h"
 #include "binary_packet_writer.h"
-#include "database/datapacket_io.h"
-#include "database/file_io.h"
-#include "database/marks_tables.h"
-#include "database/project.h"
+#include "database/datapacket/datapacket_io.h"
+#include "database/datapacket/file_io.h"
+#include "database/project/marks_tables.h"
+#include "database/project/project.h"
 #include "project_generator.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <exception>
 #include <string_view>
 
-#include "database/data_table.h"
-#include "database/marks_tables.h"
+#include "database/project/marks_tables.h"
+#include "database/table/data_table.h"
 #include "export/marks_exporter.h"
 
 int main(int argc, char** argv) {

@@ -7,8 +7,8 @@
 #include <map>
 #include <memory>
 
-#include "database/data_table.h"
-#include "database/marks_tables.h"
+#include "database/project/marks_tables.h"
+#include "database/table/data_table.h"
 #include "export/marks_exporter.h"
 #include "point_project.h"
 

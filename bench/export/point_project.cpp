@@ -5,8 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "database/cp1251.h"
-#include "database/mark_geometry.h"
+#include "database/datapacket/cp1251.h"
+#include "database/project/mark_geometry.h"
 #include "mark_icons.h"
 #include "point_records.h"
 #include "random_source.h"

@@ -8,13 +8,13 @@
 #include <set>
 #include <string>
 
-#include "database/cp1251.h"
-#include "database/data_table.h"
-#include "database/datapacket_xml.h"
-#include "database/file_io.h"
-#include "database/mark_geometry.h"
-#include "database/marks_tables.h"
-#include "database/name_collation.h"
+#include "database/datapacket/cp1251.h"
+#include "database/datapacket/datapacket_xml.h"
+#include "database/datapacket/file_io.h"
+#include "database/project/mark_geometry.h"
+#include "database/project/marks_tables.h"
+#include "database/table/data_table.h"
+#include "database/table/name_collation.h"
 #include "mark_icons.h"
 #include "point_records.h"
 #include "project_generator.h"

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "database/error.h"
+#include "database/datapacket/error.h"
 #include "mark_icons.h"
 #include "project_generator.h"
 

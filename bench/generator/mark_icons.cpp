@@ -8,7 +8,7 @@
 #include <QString>
 #include <system_error>
 
-#include "database/error.h"
+#include "database/datapacket/error.h"
 
 namespace waybook::generator {
 namespace {

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "database/cp1251.h"
+#include "database/datapacket/cp1251.h"
 
 namespace waybook::generator {
 namespace {

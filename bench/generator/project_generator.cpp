@@ -8,10 +8,10 @@
 #include <string>
 #include <system_error>
 
-#include "database/datapacket_xml.h"
-#include "database/error.h"
-#include "database/file_io.h"
-#include "database/marks_tables.h"
+#include "database/datapacket/datapacket_xml.h"
+#include "database/datapacket/error.h"
+#include "database/datapacket/file_io.h"
+#include "database/project/marks_tables.h"
 #include "mark_icons.h"
 #include "mark_texts.h"
 #include "point_records.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "database/datapacket.h"
+#include "database/datapacket/datapacket.h"
 
 namespace waybook::generator {
 

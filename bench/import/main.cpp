@@ -21,10 +21,10 @@
 #include <string>
 
 #include "bench_options.h"
-#include "database/cp1251.h"
-#include "database/data_table.h"
-#include "database/file_io.h"
-#include "database/marks_tables.h"
+#include "database/datapacket/cp1251.h"
+#include "database/datapacket/file_io.h"
+#include "database/project/marks_tables.h"
+#include "database/table/data_table.h"
 #include "export/marks_exporter.h"
 #include "import/import_file.h"
 #include "import/marks_import.h"

@@ -25,10 +25,10 @@
 #include <string_view>
 
 #include "bench_options.h"
-#include "database/data_table.h"
-#include "database/file_io.h"
-#include "database/marks_tables.h"
-#include "database/project.h"
+#include "database/datapacket/file_io.h"
+#include "database/project/marks_tables.h"
+#include "database/project/project.h"
+#include "database/table/data_table.h"
 #include "project_generator.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include <system_error>
 #include <vector>
 
-#include "database/marks_tables.h"
+#include "database/project/marks_tables.h"
 #include "process_run.h"
 #include "project_generator.h"
 #include "table_operations.h"

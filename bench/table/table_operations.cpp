@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "database/data_table.h"
-#include "database/marks_tables.h"
+#include "database/project/marks_tables.h"
+#include "database/table/data_table.h"
 #include "project_generator.h"
 #include "random_source.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "database/data_table.h"
-#include "database/datapacket_binary.h"
-#include "database/datapacket_xml.h"
-#include "database/error.h"
+#include "database/datapacket/datapacket_binary.h"
+#include "database/datapacket/datapacket_xml.h"
+#include "database/datapacket/error.h"
+#include "database/table/data_table.h"
 
 namespace {
 

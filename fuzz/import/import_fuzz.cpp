@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "database/data_table.h"
-#include "database/error.h"
-#include "database/mark_geometry.h"
-#include "database/marks_tables.h"
+#include "database/datapacket/error.h"
+#include "database/project/mark_geometry.h"
+#include "database/project/marks_tables.h"
+#include "database/table/data_table.h"
 #include "import/gpx_reader.h"
 #include "import/icon_names.h"
 #include "import/kml_reader.h"

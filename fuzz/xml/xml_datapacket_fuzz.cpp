@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "database/data_table.h"
-#include "database/datapacket_xml.h"
-#include "database/error.h"
-#include "database/name_collation.h"
+#include "database/datapacket/datapacket_xml.h"
+#include "database/datapacket/error.h"
+#include "database/table/data_table.h"
+#include "database/table/name_collation.h"
 
 namespace {
 

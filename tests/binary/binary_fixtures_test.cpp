@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "database/datapacket_binary.h"
-#include "database/datapacket_xml.h"
-#include "database/error.h"
-#include "database/file_io.h"
+#include "database/datapacket/datapacket_binary.h"
+#include "database/datapacket/datapacket_xml.h"
+#include "database/datapacket/error.h"
+#include "database/datapacket/file_io.h"
 #include "packet_compare.h"
 
 namespace waybook::test {

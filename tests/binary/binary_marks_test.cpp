@@ -8,10 +8,10 @@
 
 #include <filesystem>
 
-#include "database/data_table.h"
-#include "database/datapacket_xml.h"
-#include "database/file_io.h"
-#include "database/marks_tables.h"
+#include "database/datapacket/datapacket_xml.h"
+#include "database/datapacket/file_io.h"
+#include "database/project/marks_tables.h"
+#include "database/table/data_table.h"
 #include "packet_builder.h"
 #include "sample_packets.h"
 

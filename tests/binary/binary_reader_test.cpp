@@ -5,10 +5,10 @@
 #include <cstring>
 #include <functional>
 
-#include "database/datapacket_binary.h"
-#include "database/datapacket_io.h"
-#include "database/datapacket_xml.h"
-#include "database/error.h"
+#include "database/datapacket/datapacket_binary.h"
+#include "database/datapacket/datapacket_io.h"
+#include "database/datapacket/datapacket_xml.h"
+#include "database/datapacket/error.h"
 #include "packet_builder.h"
 #include "packet_compare.h"
 #include "sample_packets.h"

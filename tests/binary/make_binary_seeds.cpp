@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "database/file_io.h"
+#include "database/datapacket/file_io.h"
 #include "packet_builder.h"
 #include "sample_packets.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "database/datapacket.h"
+#include "database/datapacket/datapacket.h"
 
 namespace waybook::test {
 

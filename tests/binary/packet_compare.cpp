@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "database/value_text.h"
+#include "database/datapacket/value_text.h"
 
 namespace waybook::test {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "database/datapacket.h"
+#include "database/datapacket/datapacket.h"
 
 namespace waybook::test {
 

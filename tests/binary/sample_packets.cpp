@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "database/marks_tables.h"
+#include "database/project/marks_tables.h"
 #include "table_builders.h"
 
 namespace waybook::test {

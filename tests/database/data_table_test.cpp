@@ -3,10 +3,10 @@
 
 #include <limits>
 
-#include "database/data_table.h"
-#include "database/error.h"
-#include "database/marks_tables.h"
-#include "database/name_collation.h"
+#include "database/datapacket/error.h"
+#include "database/project/marks_tables.h"
+#include "database/table/data_table.h"
+#include "database/table/name_collation.h"
 #include "table_builders.h"
 
 namespace waybook {

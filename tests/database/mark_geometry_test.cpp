@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "database/data_table.h"
-#include "database/mark_info.h"
-#include "database/marks_tables.h"
+#include "database/project/mark_info.h"
+#include "database/project/marks_tables.h"
+#include "database/table/data_table.h"
 #include "table_builders.h"
 
 namespace waybook {

@@ -1,12 +1,12 @@
 // Packed records: every value reads back as it was set, whichever offset
 // width the size of the values gives, built on its own or in an arena.
-#include "database/record.h"
+#include "database/datapacket/record.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "database/error.h"
+#include "database/datapacket/error.h"
 
 namespace waybook {
 namespace {

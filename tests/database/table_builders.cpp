@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "database/marks_tables.h"
+#include "database/project/marks_tables.h"
 
 namespace waybook::test {
 void AppendExtended(std::string& out, double value) {

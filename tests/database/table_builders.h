@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "database/datapacket.h"
+#include "database/datapacket/datapacket.h"
 
 namespace waybook::test {
 

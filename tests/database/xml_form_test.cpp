@@ -3,10 +3,10 @@
 
 #include <clocale>
 
-#include "database/data_table.h"
-#include "database/datapacket_xml.h"
-#include "database/marks_tables.h"
-#include "database/value_text.h"
+#include "database/datapacket/datapacket_xml.h"
+#include "database/datapacket/value_text.h"
+#include "database/project/marks_tables.h"
+#include "database/table/data_table.h"
 #include "table_builders.h"
 
 namespace waybook {

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "database/data_table.h"
-#include "database/datapacket_xml.h"
-#include "database/error.h"
-#include "database/marks_tables.h"
+#include "database/datapacket/datapacket_xml.h"
+#include "database/datapacket/error.h"
+#include "database/project/marks_tables.h"
+#include "database/table/data_table.h"
 #include "table_builders.h"
 
 namespace waybook {

@@ -1,7 +1,7 @@
 // Attribute values: where they end, what they hold and how a damaged one is
 // refused, with the quote, '<' and '&' at every place within and across
 // eight-byte words.
-#include "database/xml_scanner.h"
+#include "database/datapacket/xml_scanner.h"
 
 #include <gtest/gtest.h>
 

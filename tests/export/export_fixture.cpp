@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "database/cp1251.h"
-#include "database/datapacket.h"
-#include "database/datapacket_xml.h"
-#include "database/marks_tables.h"
+#include "database/datapacket/cp1251.h"
+#include "database/datapacket/datapacket.h"
+#include "database/datapacket/datapacket_xml.h"
+#include "database/project/marks_tables.h"
 #include "table_builders.h"
 
 namespace waybook::test {

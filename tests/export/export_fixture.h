@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "database/data_table.h"
+#include "database/table/data_table.h"
 #include "export/marks_exporter.h"
 #include "temp_dir.h"
 

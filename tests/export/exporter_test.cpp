@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "comma_locale.h"
-#include "database/error.h"
+#include "database/datapacket/error.h"
 #include "export/kml_writer.h"
 #include "export_fixture.h"
 

@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "database/mark_geometry.h"
-#include "database/mark_info.h"
+#include "database/project/mark_geometry.h"
+#include "database/project/mark_info.h"
 #include "export/kmz_archive.h"
 #include "export/marks_exporter.h"
 #include "export_fixture.h"

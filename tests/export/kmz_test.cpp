@@ -10,7 +10,7 @@
 #include <ctime>
 #include <random>
 
-#include "database/error.h"
+#include "database/datapacket/error.h"
 #include "export/deflate_stream.h"
 #include "export/kml_writer.h"
 #include "export/kmz_archive.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "database/error.h"
+#include "database/datapacket/error.h"
 #include "import/gpx_reader.h"
 #include "import/wpt_reader.h"
 #include "import_fixture.h"

@@ -2,9 +2,9 @@
 
 #include <charconv>
 
-#include "database/cp1251.h"
-#include "database/mark_geometry.h"
-#include "database/mark_info.h"
+#include "database/datapacket/cp1251.h"
+#include "database/project/mark_geometry.h"
+#include "database/project/mark_info.h"
 
 namespace waybook::test {
 namespace {

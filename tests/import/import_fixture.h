@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "database/data_table.h"
+#include "database/table/data_table.h"
 #include "export_fixture.h"
 #include "import/imported_mark.h"
 #include "import/marks_import.h"

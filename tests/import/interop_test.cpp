@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "database/cp1251.h"
+#include "database/datapacket/cp1251.h"
 #include "import/import_file.h"
 #include "import_fixture.h"
 #include "temp_dir.h"

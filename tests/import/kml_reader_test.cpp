@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "database/error.h"
+#include "database/datapacket/error.h"
 #include "import/kml_reader.h"
 #include "import_fixture.h"
 

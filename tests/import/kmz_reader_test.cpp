@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "database/error.h"
+#include "database/datapacket/error.h"
 #include "import/kmz_reader.h"
 #include "import_fixture.h"
 #include "temp_dir.h"

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "database/cp1251.h"
-#include "database/error.h"
-#include "database/mark_geometry.h"
-#include "database/marks_tables.h"
+#include "database/datapacket/cp1251.h"
+#include "database/datapacket/error.h"
+#include "database/project/mark_geometry.h"
+#include "database/project/marks_tables.h"
 #include "import/import_file.h"
 #include "import_fixture.h"
 #include "temp_dir.h"

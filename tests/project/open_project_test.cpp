@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "database/error.h"
-#include "database/marks_tables.h"
-#include "database/project.h"
+#include "database/datapacket/error.h"
+#include "database/project/marks_tables.h"
+#include "database/project/project.h"
 #include "project_files.h"
 
 namespace waybook {

@@ -10,10 +10,10 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "database/datapacket.h"
-#include "database/datapacket_xml.h"
-#include "database/marks_tables.h"
-#include "database/record.h"
+#include "database/datapacket/datapacket.h"
+#include "database/datapacket/datapacket_xml.h"
+#include "database/datapacket/record.h"
+#include "database/project/marks_tables.h"
 #include "table_builders.h"
 
 namespace waybook::project_test {

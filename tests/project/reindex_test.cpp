@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "database/data_table.h"
-#include "database/error.h"
-#include "database/marks_tables.h"
-#include "database/reindex.h"
+#include "database/datapacket/error.h"
+#include "database/project/marks_tables.h"
+#include "database/project/reindex.h"
+#include "database/table/data_table.h"
 #include "project_files.h"
 
 namespace waybook {

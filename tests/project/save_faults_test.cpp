@@ -11,9 +11,9 @@
 #include <regex>
 #include <string>
 
-#include "database/error.h"
-#include "database/marks_tables.h"
-#include "database/project.h"
+#include "database/datapacket/error.h"
+#include "database/project/marks_tables.h"
+#include "database/project/project.h"
 #include "project_files.h"
 #include "save_faults.h"
 

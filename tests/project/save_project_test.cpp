@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "database/datapacket_xml.h"
-#include "database/error.h"
-#include "database/marks_tables.h"
-#include "database/project.h"
+#include "database/datapacket/datapacket_xml.h"
+#include "database/datapacket/error.h"
+#include "database/project/marks_tables.h"
+#include "database/project/project.h"
 #include "packet_builder.h"
 #include "project_files.h"
 

@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "database/error.h"
-#include "database/marks_tables.h"
-#include "database/project.h"
+#include "database/datapacket/error.h"
+#include "database/project/marks_tables.h"
+#include "database/project/project.h"
 #include "project_files.h"
 
 namespace waybook {

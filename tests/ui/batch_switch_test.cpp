@@ -12,9 +12,9 @@
 #include <fstream>
 #include <vector>
 
-#include "database/data_table.h"
-#include "database/marks_tables.h"
-#include "database/project.h"
+#include "database/project/marks_tables.h"
+#include "database/project/project.h"
+#include "database/table/data_table.h"
 #include "ui/batch_start.h"
 #include "ui_test_support.h"
 

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "UnMain.h"
-#include "database/marks_tables.h"
+#include "database/project/marks_tables.h"
 #include "ui/design_scale.h"
 #include "ui_test_support.h"
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "database/data_table.h"
-#include "database/marks_tables.h"
+#include "database/project/marks_tables.h"
+#include "database/table/data_table.h"
 #include "ui/data_grid.h"
 #include "ui/description_memo.h"
 #include "ui/design_scale.h"

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "database/cp1251.h"
-#include "database/datapacket_xml.h"
-#include "database/file_io.h"
-#include "database/marks_tables.h"
+#include "database/datapacket/cp1251.h"
+#include "database/datapacket/datapacket_xml.h"
+#include "database/datapacket/file_io.h"
+#include "database/project/marks_tables.h"
 
 namespace waybook::test {
 

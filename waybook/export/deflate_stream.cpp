@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "database/error.h"
+#include "database/datapacket/error.h"
 
 namespace waybook {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "database/file_io.h"
+#include "database/datapacket/file_io.h"
 #include "export/export_text.h"
 
 namespace waybook {

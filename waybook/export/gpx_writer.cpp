@@ -1,6 +1,6 @@
 #include "export/gpx_writer.h"
 
-#include "database/value_text.h"
+#include "database/datapacket/value_text.h"
 #include "export/export_text.h"
 #include "export/kml_writer.h"
 

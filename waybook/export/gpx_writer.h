@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "database/mark_info.h"
+#include "database/project/mark_info.h"
 
 namespace waybook {
 

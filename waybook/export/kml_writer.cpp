@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "database/cp1251.h"
-#include "database/mark_geometry.h"
+#include "database/datapacket/cp1251.h"
+#include "database/project/mark_geometry.h"
 #include "export/export_text.h"
 
 namespace waybook {

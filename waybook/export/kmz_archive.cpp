@@ -11,9 +11,9 @@
 #include <system_error>
 #include <utility>
 
-#include "database/cp1251.h"
-#include "database/error.h"
-#include "database/file_io.h"
+#include "database/datapacket/cp1251.h"
+#include "database/datapacket/error.h"
+#include "database/datapacket/file_io.h"
 #include "export/parallel_deflate.h"
 #include "export/type_codes.h"
 

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "database/error.h"
-#include "database/mark_info.h"
+#include "database/datapacket/error.h"
+#include "database/project/mark_info.h"
 #include "export/export_text.h"
 #include "export/file_step.h"
 #include "export/gpx_writer.h"

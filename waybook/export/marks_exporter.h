@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "database/data_table.h"
-#include "database/mark_info.h"
+#include "database/project/mark_info.h"
+#include "database/table/data_table.h"
 #include "export/export_scope.h"
 #include "export/export_text.h"
 #include "export/mp_writer.h"

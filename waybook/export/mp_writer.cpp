@@ -1,6 +1,6 @@
 #include "export/mp_writer.h"
 
-#include "database/mark_geometry.h"
+#include "database/project/mark_geometry.h"
 #include "export/export_text.h"
 
 namespace waybook {

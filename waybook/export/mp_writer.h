@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "database/mark_info.h"
+#include "database/project/mark_info.h"
 #include "export/type_codes.h"
 
 namespace waybook {

@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "database/error.h"
+#include "database/datapacket/error.h"
 
 namespace waybook {
 

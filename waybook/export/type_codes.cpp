@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "database/cp1251.h"
-#include "database/error.h"
-#include "database/file_io.h"
+#include "database/datapacket/cp1251.h"
+#include "database/datapacket/error.h"
+#include "database/datapacket/file_io.h"
 
 namespace waybook {
 namespace {

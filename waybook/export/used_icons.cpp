@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "database/name_collation.h"
+#include "database/table/name_collation.h"
 
 namespace waybook {
 

@@ -1,6 +1,6 @@
 #include "import/gpx_reader.h"
 
-#include "database/error.h"
+#include "database/datapacket/error.h"
 #include "import/import_log.h"
 #include "import/xml_input.h"
 

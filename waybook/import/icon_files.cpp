@@ -3,11 +3,11 @@
 #include <map>
 #include <system_error>
 
-#include "database/cp1251.h"
-#include "database/error.h"
-#include "database/file_io.h"
-#include "database/name_collation.h"
-#include "database/project_icons.h"
+#include "database/datapacket/cp1251.h"
+#include "database/datapacket/error.h"
+#include "database/datapacket/file_io.h"
+#include "database/project/project_icons.h"
+#include "database/table/name_collation.h"
 #include "import/icon_names.h"
 
 namespace waybook {

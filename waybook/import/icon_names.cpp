@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "database/name_collation.h"
-#include "database/project_icons.h"
+#include "database/project/project_icons.h"
+#include "database/table/name_collation.h"
 
 namespace waybook {
 

@@ -1,8 +1,8 @@
 #include "import/import_file.h"
 
-#include "database/error.h"
-#include "database/file_io.h"
-#include "database/value_text.h"
+#include "database/datapacket/error.h"
+#include "database/datapacket/file_io.h"
+#include "database/datapacket/value_text.h"
 #include "import/gpx_reader.h"
 #include "import/kml_reader.h"
 #include "import/kmz_reader.h"

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "database/cp1251.h"
+#include "database/datapacket/cp1251.h"
 
 namespace waybook {
 namespace {
@@ -13,14 +13,6 @@ namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
-
-Cp1251Encoder::Cp1251Encoder() {
-  bytes_.fill(-1);
-  for (unsigned b = 0; b < 256; ++b) {
-    const char32_t c = Cp1251ToUnicode(static_cast<unsigned char>(b));
-    if (c < bytes_.size()) bytes_[c] = static_cast<std::int16_t>(b);
-  }
-}
 
 std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& out) {
   const auto b0 = static_cast<unsigned char>(text[pos]);
@@ -79,7 +71,7 @@ void ImportLog::appendFromUtf8(std::string& out, std::string_view text) {
       ++pos;
       continue;
     }
-    const int mapped = encoder_.Encode(c);
+    const int mapped = UnicodeToCp1251(c);
     if (mapped < 0) ++replaced_;
     out += mapped < 0 ? '?' : static_cast<char>(mapped);
     pos += length;

@@ -2,7 +2,6 @@
 // The warnings of one file being read, and its text taken into the tables'
 // code page.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,18 +10,6 @@
 #include <vector>
 
 namespace waybook {
-
-// Windows-1251 bytes of code points, by table (U+2122 is the largest code
-// point the code page holds).
-class Cp1251Encoder {
- public:
-  Cp1251Encoder();
-  // The byte, or -1 when the code page has no such character.
-  int Encode(char32_t c) const { return c < bytes_.size() ? bytes_[c] : -1; }
-
- private:
-  std::array<std::int16_t, 0x2123> bytes_;
-};
 
 // Decodes the well-formed UTF-8 sequence at `pos`: its length, or 0 when the
 // bytes there are no such sequence.
@@ -70,7 +57,6 @@ class ImportLog {
 
   std::string source_;
   TextForm form_ = TextForm::Utf8;
-  Cp1251Encoder encoder_;
   std::size_t replaced_ = 0;
   std::vector<std::string> warnings_;
 };

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "database/error.h"
+#include "database/datapacket/error.h"
 #include "import/icon_names.h"
 #include "import/xml_input.h"
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "database/error.h"
-#include "database/value_text.h"
+#include "database/datapacket/error.h"
+#include "database/datapacket/value_text.h"
 #include "import/icon_names.h"
 #include "import/kml_reader.h"
 

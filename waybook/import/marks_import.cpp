@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "database/error.h"
-#include "database/name_collation.h"
+#include "database/datapacket/error.h"
+#include "database/table/name_collation.h"
 #include "import/icon_files.h"
 #include "import/icon_names.h"
 #include "import/import_file.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "database/data_table.h"
+#include "database/table/data_table.h"
 #include "import/imported_mark.h"
 
 namespace waybook {

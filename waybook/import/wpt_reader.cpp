@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "database/error.h"
-#include "database/value_text.h"
+#include "database/datapacket/error.h"
+#include "database/datapacket/value_text.h"
 #include "import/import_log.h"
 
 namespace waybook {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "database/error.h"
+#include "database/datapacket/error.h"
 
 namespace waybook {
 namespace {

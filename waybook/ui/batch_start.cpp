@@ -6,9 +6,9 @@
 #include <array>
 #include <clocale>
 
-#include "database/error.h"
-#include "database/project.h"
-#include "database/project_icons.h"
+#include "database/datapacket/error.h"
+#include "database/project/project.h"
+#include "database/project/project_icons.h"
 #include "import/marks_import.h"
 #include "ui/table_text.h"
 

@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-#include "database/data_table.h"
+#include "database/table/data_table.h"
 #include "ui/table_model.h"
 
 namespace waybook {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "database/data_table.h"
+#include "database/table/data_table.h"
 
 namespace waybook {
 

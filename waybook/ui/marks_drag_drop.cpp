@@ -9,7 +9,7 @@
 
 #include <exception>
 
-#include "database/mark_transfer.h"
+#include "database/project/mark_transfer.h"
 #include "ui/data_grid.h"
 
 namespace waybook {

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "database/data_table.h"
+#include "database/table/data_table.h"
 #include "ui/grid_columns.h"
 
 namespace waybook {

@@ -1,6 +1,6 @@
 #include "ui/table_text.h"
 
-#include "database/cp1251.h"
+#include "database/datapacket/cp1251.h"
 
 namespace waybook {
 

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "database/mark_info.h"
+#include "database/project/mark_info.h"
 #include "ui/main_layout.h"
 #include "ui/map/map_settings.h"
 

@@ -1,0 +1,42 @@
+#pragma once
+// The XML form of a datapacket.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "database/datapacket/datapacket.h"
+#include "database/datapacket/file_io.h"
+
+namespace waybook {
+
+// Reads an XML datapacket. A packet that begins with the UTF-8 byte-order
+// mark, or declares "UTF-8" and is valid UTF-8, is converted to Windows-1251;
+// any other packet is taken as 8-bit text. Throws Error with the engine's
+// message and, after it, where and why reading stopped.
+Datapacket ReadXmlDatapacket(std::string_view bytes);
+// The same, telling `done(n)` now and then that the first n bytes are read
+// and will not be looked at again.
+Datapacket ReadXmlDatapacket(std::string_view bytes, const std::function<void(std::size_t)>& done);
+// The same from a file read in steps, as the reading goes on; the parts
+// already read are handed on to the parts to come. The rows of a file of
+// `parallelFrom` bytes or more are read on two threads, each from its half.
+inline constexpr std::size_t kParallelReadFrom = std::size_t(16) << 20;
+Datapacket ReadXmlDatapacket(FileWindow& file, std::size_t parallelFrom = kParallelReadFrom);
+
+enum class XmlWriteMode {
+  WithChanges,  // every row version, "RowState" and "CHANGE_LOG": the data as text
+  Merged,       // the table as it stands once the change log is merged: a saved file
+};
+
+// Appends the packet in the XML form: one line, no byte-order mark.
+void AppendXmlDatapacket(std::string& out, const Datapacket& packet, XmlWriteMode mode);
+
+// The same text handed to `sink` in pieces of about a megabyte, for writing
+// a large table without holding all of its text.
+void WriteXmlDatapacket(const Datapacket& packet, XmlWriteMode mode,
+                        const std::function<void(std::string_view)>& sink);
+
+inline constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" standalone=\"yes\"?>";
+
+}  // namespace waybook

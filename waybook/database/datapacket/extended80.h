@@ -1,0 +1,22 @@
+#pragma once
+// The 80-bit x87 extended floating-point value of the file forms.
+
+#include <cstdint>
+
+namespace waybook {
+
+// An 80-bit x87 extended value as stored: the 64-bit significand with its
+// explicit integer bit, then the sign and the 15-bit biased exponent.
+struct Extended80 {
+  std::uint64_t significand = 0;
+  std::uint16_t signExponent = 0;
+
+  static Extended80 FromBytes(const unsigned char* bytes);
+  bool IsNaN() const;
+  // The nearest double (infinities and zeros keep their sign).
+  double ToDouble() const;
+  // Exact equality of the stored values; plus and minus zero are equal.
+  bool operator==(const Extended80& other) const;
+};
+
+}  // namespace waybook

@@ -1,0 +1,226 @@
+#include "database/datapacket/value_text.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace waybook {
+namespace {
+
+constexpr std::array<bool, 256> makeEscapeTable() {
+  std::array<bool, 256> t{};
+  for (unsigned char c : std::string_view("<>&'\"\r\n\t\\")) t[c] = true;
+  return t;
+}
+constexpr std::array<bool, 256> kNeedsEscape = makeEscapeTable();
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<signed char, 256> makeDecodeTable() {
+  std::array<signed char, 256> t{};
+  for (auto& v : t) v = -1;
+  for (int i = 0; i < 64; ++i)
+    t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+  return t;
+}
+constexpr std::array<signed char, 256> kDecode = makeDecodeTable();
+
+}  // namespace
+
+void AppendEscaped(std::string& out, std::string_view text) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!kNeedsEscape[c]) continue;
+    out.append(text.data() + start, i - start);
+    switch (c) {
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\r':
+        out += "&#013;";
+        break;
+      case '\n':
+        out += "&#010;";
+        break;
+      case '\t':
+        out += "&#009;";
+        break;
+      case '\\':
+        out += "&#092;";
+        break;
+    }
+    start = i + 1;
+  }
+  out.append(text.data() + start, text.size() - start);
+}
+
+void AppendInteger(std::string& out, std::int64_t value) {
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, end);
+}
+
+void AppendFloat(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
+    return;
+  }
+  // The shortest digits that read back to the value; 16 when it needs more.
+  char sci[64];
+  auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+  std::string_view s(sci, std::size_t(res.ptr - sci));
+  std::size_t e = s.find('e');
+  std::size_t digits = 0;
+  for (char c : s.substr(0, e)) digits += (c >= '0' && c <= '9');
+  if (digits > 16) {
+    res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 15);
+    s = std::string_view(sci, std::size_t(res.ptr - sci));
+    e = s.find('e');
+    std::string_view mantissa = s.substr(0, e);
+    while (mantissa.ends_with('0')) mantissa.remove_suffix(1);
+    if (mantissa.ends_with('.')) mantissa.remove_suffix(1);
+    digits = 0;
+    for (char c : mantissa) digits += (c >= '0' && c <= '9');
+    std::string rebuilt(mantissa);
+    rebuilt += s.substr(e);
+    std::memcpy(sci, rebuilt.data(), rebuilt.size());
+    s = std::string_view(sci, rebuilt.size());
+    e = s.find('e');
+  }
+  int exponent = 0;
+  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), exponent);
+  if (exponent < -4 || exponent >= 16) {
+    // As printf's %g: the mantissa, then a signed exponent of at least two digits.
+    out.append(s.substr(0, e));
+    out += 'e';
+    out += exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) out += '0';
+    AppendInteger(out, magnitude);
+    return;
+  }
+  const int decimals = std::max(0, int(digits) - 1 - exponent);
+  char fixed[400];
+  res = std::to_chars(fixed, fixed + sizeof fixed, value, std::chars_format::fixed, decimals);
+  out.append(fixed, res.ptr);
+}
+
+std::string FormatFloat(double value) {
+  std::string s;
+  AppendFloat(s, value);
+  return s;
+}
+
+void AppendBase64(std::string& out, std::string_view bytes) {
+  const std::size_t start = out.size();
+  out.resize(start + (bytes.size() + 2) / 3 * 4);
+  char* o = out.data() + start;
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const unsigned v = (unsigned(in[i]) << 16) | (unsigned(in[i + 1]) << 8) | in[i + 2];
+    *o++ = kAlphabet[v >> 18];
+    *o++ = kAlphabet[(v >> 12) & 63];
+    *o++ = kAlphabet[(v >> 6) & 63];
+    *o++ = kAlphabet[v & 63];
+  }
+  if (i < bytes.size()) {
+    unsigned v = unsigned(in[i]) << 16;
+    if (i + 1 < bytes.size()) v |= unsigned(in[i + 1]) << 8;
+    *o++ = kAlphabet[v >> 18];
+    *o++ = kAlphabet[(v >> 12) & 63];
+    *o++ = i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+    *o++ = '=';
+  }
+}
+
+bool DecodeBase64(std::string_view text, std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + text.size() / 4 * 3 + 3);
+  auto* o = reinterpret_cast<unsigned char*>(out.data() + start);
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  // Whole groups of four alphabet characters, the common case.
+  while (i + 4 <= n) {
+    const int a = kDecode[in[i]], b = kDecode[in[i + 1]], c = kDecode[in[i + 2]],
+              d = kDecode[in[i + 3]];
+    if ((a | b | c | d) < 0) break;
+    const unsigned v = (unsigned(a) << 18) | (unsigned(b) << 12) | (unsigned(c) << 6) | unsigned(d);
+    o[0] = static_cast<unsigned char>(v >> 16);
+    o[1] = static_cast<unsigned char>(v >> 8);
+    o[2] = static_cast<unsigned char>(v);
+    o += 3;
+    i += 4;
+  }
+  // The rest: white space, padding and a last short group.
+  unsigned acc = 0;
+  int bits = 0;
+  std::size_t padding = 0;
+  for (; i < n; ++i) {
+    const unsigned char ch = in[i];
+    if (ch == ' ' || ch == '\r' || ch == '\n' || ch == '\t') continue;
+    if (ch == '=') {
+      ++padding;
+      continue;
+    }
+    const int d = kDecode[ch];
+    if (d < 0 || padding > 0) {
+      out.resize(start);
+      return false;
+    }
+    acc = (acc << 6) | unsigned(d);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      *o++ = static_cast<unsigned char>((acc >> bits) & 0xFF);
+    }
+  }
+  out.resize(std::size_t(reinterpret_cast<char*>(o) - out.data()));
+  // 6 bits left over cannot come from whole bytes; more than two "=" neither.
+  return bits != 6 && padding <= 2;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x + 32);
+    if (y >= 'A' && y <= 'Z') y = char(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool ParseInteger(std::string_view text, std::int64_t& value) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+') ++first;
+  auto [ptr, ec] = std::from_chars(first, last, value);
+  return ec == std::errc() && ptr == last && first != last;
+}
+
+bool ParseFloat(std::string_view text, double& value) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+') ++first;
+  auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  return ec == std::errc() && ptr == last && first != last;
+}
+
+}  // namespace waybook

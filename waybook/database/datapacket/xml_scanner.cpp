@@ -1,0 +1,231 @@
+#include "database/datapacket/xml_scanner.h"
+
+#include <cstring>
+
+#include "database/datapacket/cp1251.h"
+
+namespace waybook {
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool isNameChar(char c) {
+  return !isSpace(c) && c != '=' && c != '/' && c != '>' && c != '<' && c != '"' && c != '\'';
+}
+
+}  // namespace
+
+void XmlScanner::fail(std::size_t at, const char* reason) const {
+  // Short of the end of the text every failure may be a tag cut by the end
+  // of what has come so far: it is tried again with more.
+  if (!complete_) throw NeedMore{};
+  throw XmlSyntaxError{base_ + at, reason};
+}
+
+void XmlScanner::skipPast(std::string_view terminator, const char* what) {
+  const std::size_t found = text_.find(terminator, pos_);
+  if (found == std::string_view::npos) fail(pos_, what);
+  pos_ = found + terminator.size();
+}
+
+void XmlScanner::skipDoctype() {
+  // <!DOCTYPE name [ internal subset ] >: brackets and quotes may hold '>'.
+  int depth = 0;
+  char quote = 0;
+  for (; pos_ < text_.size(); ++pos_) {
+    const char c = text_[pos_];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '[') {
+      ++depth;
+    } else if (c == ']') {
+      --depth;
+    } else if (c == '>' && depth <= 0) {
+      ++pos_;
+      return;
+    }
+  }
+  fail(pos_, "unterminated document type declaration");
+}
+
+XmlScanner::Token XmlScanner::Next() {
+  const std::size_t start = pos_;
+  for (;;) {
+    try {
+      return next();
+    } catch (const NeedMore&) {
+      const std::size_t had = text_.size();
+      text_ = more_();
+      complete_ = text_.size() == had;
+      pos_ = start;
+    }
+  }
+}
+
+XmlScanner::Token XmlScanner::next() {
+  for (;;) {
+    const void* lt =
+        pos_ < text_.size() ? std::memchr(text_.data() + pos_, '<', text_.size() - pos_) : nullptr;
+    if (!lt) {
+      if (!complete_) throw NeedMore{};
+      pos_ = text_.size();
+      return Token::End;
+    }
+    pos_ = static_cast<std::size_t>(static_cast<const char*>(lt) - text_.data());
+    tagOffset_ = pos_;
+    const std::string_view rest = text_.substr(pos_);
+    if (rest.starts_with("<?")) {
+      pos_ += 2;
+      skipPast("?>", "unterminated processing instruction");
+    } else if (rest.starts_with("<!--")) {
+      pos_ += 4;
+      skipPast("-->", "unterminated comment");
+    } else if (rest.starts_with("<![CDATA[")) {
+      pos_ += 9;
+      skipPast("]]>", "unterminated CDATA section");
+    } else if (rest.starts_with("<!")) {
+      pos_ += 2;
+      skipDoctype();
+    } else if (rest.starts_with("</")) {
+      readEndTag();
+      return Token::EndTag;
+    } else {
+      readStartTag();
+      return Token::StartTag;
+    }
+  }
+}
+
+void XmlScanner::readEndTag() {
+  pos_ += 2;
+  const std::size_t start = pos_;
+  while (pos_ < text_.size() && isNameChar(text_[pos_])) ++pos_;
+  name_ = text_.substr(start, pos_ - start);
+  if (name_.empty()) fail(start, "end tag without a name");
+  while (pos_ < text_.size() && isSpace(text_[pos_])) ++pos_;
+  if (pos_ >= text_.size() || text_[pos_] != '>') fail(pos_, "unterminated end tag");
+  ++pos_;
+  selfClosing_ = false;
+  attributes_.clear();
+}
+
+void XmlScanner::readStartTag() {
+  ++pos_;
+  const std::size_t start = pos_;
+  while (pos_ < text_.size() && isNameChar(text_[pos_])) ++pos_;
+  name_ = text_.substr(start, pos_ - start);
+  if (name_.empty()) fail(start, "tag without a name");
+  attributes_.clear();
+  selfClosing_ = false;
+  for (;;) {
+    const std::size_t beforeSpace = pos_;
+    while (pos_ < text_.size() && isSpace(text_[pos_])) ++pos_;
+    if (pos_ >= text_.size()) fail(pos_, "unterminated tag");
+    const char c = text_[pos_];
+    if (c == '>') {
+      ++pos_;
+      return;
+    }
+    if (c == '/') {
+      if (pos_ + 1 >= text_.size() || text_[pos_ + 1] != '>') fail(pos_, "stray '/' in a tag");
+      pos_ += 2;
+      selfClosing_ = true;
+      return;
+    }
+    if (pos_ == beforeSpace) fail(pos_, "attributes must be separated by white space");
+    const std::size_t nameStart = pos_;
+    while (pos_ < text_.size() && isNameChar(text_[pos_])) ++pos_;
+    if (pos_ == nameStart) fail(pos_, "unexpected character in a tag");
+    const std::string_view attrName = text_.substr(nameStart, pos_ - nameStart);
+    while (pos_ < text_.size() && isSpace(text_[pos_])) ++pos_;
+    if (pos_ >= text_.size() || text_[pos_] != '=') fail(pos_, "attribute without '='");
+    ++pos_;
+    while (pos_ < text_.size() && isSpace(text_[pos_])) ++pos_;
+    if (pos_ >= text_.size() || (text_[pos_] != '"' && text_[pos_] != '\'')) {
+      fail(pos_, "attribute value without quotes");
+    }
+    const char quote = text_[pos_++];
+    const void* end = std::memchr(text_.data() + pos_, quote, text_.size() - pos_);
+    if (!end) fail(pos_, "unterminated attribute value");
+    const auto endPos = static_cast<std::size_t>(static_cast<const char*>(end) - text_.data());
+    const std::string_view value = text_.substr(pos_, endPos - pos_);
+    if (value.find('<') != std::string_view::npos) fail(pos_, "'<' in an attribute value");
+    attributes_.push_back({attrName, value});
+    pos_ = endPos + 1;
+  }
+}
+
+void XmlScanner::SkipElement() {
+  if (selfClosing_) return;
+  int depth = 1;
+  while (depth > 0) {
+    switch (Next()) {
+      case Token::StartTag:
+        if (!selfClosing_) ++depth;
+        break;
+      case Token::EndTag:
+        --depth;
+        break;
+      case Token::End:
+        fail(pos_, "unexpected end of the document");
+    }
+  }
+}
+
+void AppendUnescaped(std::string& out, std::string_view raw) {
+  std::size_t pos = 0;
+  while (pos < raw.size()) {
+    const void* amp = std::memchr(raw.data() + pos, '&', raw.size() - pos);
+    if (!amp) {
+      out.append(raw.substr(pos));
+      return;
+    }
+    const auto ampPos = static_cast<std::size_t>(static_cast<const char*>(amp) - raw.data());
+    out.append(raw.substr(pos, ampPos - pos));
+    const std::size_t semi = raw.find(';', ampPos);
+    if (semi == std::string_view::npos || semi - ampPos > 12) {
+      throw XmlSyntaxError{ampPos, "broken entity reference"};
+    }
+    const std::string_view ref = raw.substr(ampPos + 1, semi - ampPos - 1);
+    if (ref == "lt") {
+      out += '<';
+    } else if (ref == "gt") {
+      out += '>';
+    } else if (ref == "amp") {
+      out += '&';
+    } else if (ref == "apos") {
+      out += '\'';
+    } else if (ref == "quot") {
+      out += '"';
+    } else if (ref.size() >= 2 && ref[0] == '#') {
+      const bool hex = ref[1] == 'x';
+      const std::string_view digits = ref.substr(hex ? 2 : 1);
+      if (digits.empty()) throw XmlSyntaxError{ampPos, "empty character reference"};
+      char32_t code = 0;
+      for (char c : digits) {
+        unsigned d;
+        if (c >= '0' && c <= '9') {
+          d = unsigned(c - '0');
+        } else if (hex && c >= 'a' && c <= 'f') {
+          d = unsigned(c - 'a' + 10);
+        } else if (hex && c >= 'A' && c <= 'F') {
+          d = unsigned(c - 'A' + 10);
+        } else {
+          throw XmlSyntaxError{ampPos, "bad character reference"};
+        }
+        code = code * (hex ? 16 : 10) + d;
+        if (code > 0x10FFFF) throw XmlSyntaxError{ampPos, "character reference out of range"};
+      }
+      if (code == 0) throw XmlSyntaxError{ampPos, "character reference to NUL"};
+      const int byte = UnicodeToCp1251(code);
+      out += byte < 0 ? '?' : char(byte);
+    } else {
+      throw XmlSyntaxError{ampPos, "unknown entity reference"};
+    }
+    pos = semi + 1;
+  }
+}
+
+}  // namespace waybook

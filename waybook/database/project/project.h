@@ -1,0 +1,89 @@
+#pragma once
+// A marks project: the categories and marks tables of one directory, the
+// icons of its "MarksIcons" folder, and opening, saving and reindexing it.
+// A window holds one of these and shows the errors its operations raise.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "database/datapacket/error.h"
+#include "database/project/project_icons.h"
+#include "database/table/data_table.h"
+
+namespace waybook {
+
+inline constexpr const char* kCategoriesBackupFile = "Categorymarks.~sml";
+inline constexpr const char* kMarksBackupFile = "marks.~sml";
+inline constexpr const char* kBackupErrorMessage = "Create Backup File Error";
+inline constexpr const char* kNoProjectCaption = "Edit Marks";
+inline constexpr const char* kProjectCaptionPrefix = "Project :";
+
+// A backup copy could not be made, so nothing was saved. The message is
+// "Create Backup File Error", which the window shows in a plain message box;
+// Detail() names the file and the reason.
+class BackupError : public Error {
+ public:
+  explicit BackupError(std::string detail)
+      : Error(kBackupErrorMessage), detail_(std::move(detail)) {}
+  const std::string& Detail() const { return detail_; }
+
+ private:
+  std::string detail_;
+};
+
+// The absolute form of a project directory path, relative parts resolved
+// against the current directory, ending with exactly one separator.
+std::string ProjectDirFromPath(std::string_view path);
+
+class MarksProject {
+ public:
+  MarksProject();
+  MarksProject(const MarksProject&) = delete;
+  MarksProject& operator=(const MarksProject&) = delete;
+
+  DataTable& CDCats() { return cats_; }
+  DataTable& CDMarks() { return marks_; }
+  const DataTable& CDCats() const { return cats_; }
+  const DataTable& CDMarks() const { return marks_; }
+
+  // The open project's directory, ending with one separator; empty until
+  // the first open. In the file system's encoding.
+  const std::string& ProjectDir() const { return FProjectDir; }
+  const IconImageList& IconImages() const { return FIconImages; }
+  // "Project :" and the project directory; "Edit Marks" while none is open.
+  std::string Caption() const;
+
+  // Opens a directory as the project: the directory and the caption change
+  // first, then the icons are loaded, then the categories and the marks
+  // table. A step that fails throws and the steps after it do not run.
+  void OpenProject(std::string_view path);
+  // Refills the icon list from `dir` + "MarksIcons".
+  void LoadIconImages(const std::string& dir);
+
+  // Backs up both table files, writes both tables and only then settles
+  // their changes. On any failure no table file is half written and every
+  // change still counts. Throws BackupError when a backup cannot be made.
+  void SaveProject();
+  // Either table has a pending change.
+  bool HasUnsavedChanges() const { return cats_.ChangeCount() >= 1 || marks_.ChangeCount() >= 1; }
+
+  // Renumbers the marks from 0 in storage order; see reindex.h.
+  void ReindexMarks();
+
+ private:
+  void checkTableOrigin(const DataTable& table, const std::filesystem::path& origin,
+                        const char* fileName) const;
+
+  std::string FProjectDir;
+  IconImageList FIconImages;
+  DataTable cats_{"CDCats"};
+  DataTable marks_{"CDMarks"};
+  // The file each table was read from. Kept here because reindexing gives
+  // the marks table its data anew from text, which the table does not
+  // remember as coming from a file.
+  std::filesystem::path catsOrigin_;
+  std::filesystem::path marksOrigin_;
+};
+
+}  // namespace waybook

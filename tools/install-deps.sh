@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core libgl1-mesa-dri
   libxml2-utils gpsbabel gdal-bin mkgmap
-  desktop-file-utils appstream dpkg-dev file unzip
+  desktop-file-utils appstream dpkg-dev file unzip strace
 )
 
 missing=()

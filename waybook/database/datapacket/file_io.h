@@ -115,6 +115,14 @@ class AtomicFileWrite {
   void Finish();
   void Commit();
 
+  // For replacing several files together, where the caller renames:
+  const std::filesystem::path& Target() const { return target_; }
+  const std::filesystem::path& Temporary() const { return temp_; }
+  // The temporary file now stands in the target's place.
+  void Renamed() { committed_ = true; }
+  // The temporary file stays for a later repair to complete the replacement.
+  void Keep() { temp_.clear(); }
+
  private:
   [[noreturn]] void fail(int error);
 

@@ -4,6 +4,7 @@
 
 #include "database/project/marks_tables.h"
 #include "database/project/reindex.h"
+#include "database/project/save_commit.h"
 
 namespace waybook {
 
@@ -35,17 +36,38 @@ std::string MarksProject::Caption() const {
 
 void MarksProject::OpenProject(std::string_view path) {
   FProjectDir = ProjectDirFromPath(path);
+  repairNote_.clear();
   LoadIconImages(FProjectDir);
+
+  // No save of another window may replace the files while they are read,
+  // and a save that was interrupted is completed or dropped first.
+  ProjectFolderLock lock(FProjectDir, ProjectFolderLock::Mode::Exclusive);
+  if (lock.Descriptor() >= 0) {
+    try {
+      repairNote_ = RepairInterruptedSave(FProjectDir);
+    } catch (const Error&) {
+      // A folder we may not write to: its tables are read as they are.
+    }
+    lock.Change(ProjectFolderLock::Mode::Shared);
+  }
 
   const std::filesystem::path catsFile = FProjectDir + kCategoriesFile;
   catsOrigin_.clear();
+  catsStamp_ = FileStamp::Of(catsFile);
   cats_.LoadFromFile(catsFile);
   catsOrigin_ = catsFile;
 
   const std::filesystem::path marksFile = FProjectDir + kMarksFile;
   marksOrigin_.clear();
+  marksStamp_ = FileStamp::Of(marksFile);
   marks_.LoadFromFile(marksFile);
   marksOrigin_ = marksFile;
+}
+
+bool MarksProject::TablesChangedOnDisk() const {
+  if (FProjectDir.empty()) return false;
+  return (cats_.Active() && FileStamp::Of(FProjectDir + kCategoriesFile) != catsStamp_) ||
+         (marks_.Active() && FileStamp::Of(FProjectDir + kMarksFile) != marksStamp_);
 }
 
 void MarksProject::LoadIconImages(const std::string& dir) {

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "database/datapacket/error.h"
+#include "database/project/file_stamp.h"
 #include "database/project/project_icons.h"
 #include "database/table/data_table.h"
 
@@ -30,6 +32,28 @@ class BackupError : public Error {
 
  private:
   std::string detail_;
+};
+
+// The tables changed on disk since they were read, and this window's changes
+// cannot be merged into them (a table is unreadable, or its fields changed).
+// Nothing was written; the window may save over them (SaveMode::Overwrite),
+// which puts the other version into the backups.
+class SaveConflictError : public Error {
+ public:
+  using Error::Error;
+};
+
+enum class SaveMode {
+  MergeChanges,  // tables changed on disk get this window's pending changes replayed onto them
+  Overwrite,     // this window's tables replace what is on disk
+};
+
+struct SaveReport {
+  // The tables had changed on disk: this window's changes were merged into them.
+  bool Merged = false;
+  // Records both sides had changed, where this window's values were kept:
+  // "category \"<name>\"" or "mark \"<name>\"", in table text.
+  std::vector<std::string> Conflicts;
 };
 
 // The absolute form of a project directory path, relative parts resolved
@@ -64,7 +88,15 @@ class MarksProject {
   // Backs up both table files, writes both tables and only then settles
   // their changes. On any failure no table file is half written and every
   // change still counts. Throws BackupError when a backup cannot be made.
-  void SaveProject();
+  // Both files are replaced together (see save_commit.h). When another
+  // program changed the tables since they were read, this window's pending
+  // changes are first replayed onto the tables as they are now (see
+  // table_merge.h), or SaveConflictError is thrown when that cannot be done.
+  SaveReport SaveProject(SaveMode mode = SaveMode::MergeChanges);
+  // Either table file is no longer the version this project read or wrote.
+  bool TablesChangedOnDisk() const;
+  // What the last open did about a save that had been interrupted ("" for nothing).
+  const std::string& RepairNote() const { return repairNote_; }
   // Either table has a pending change.
   bool HasUnsavedChanges() const { return cats_.ChangeCount() >= 1 || marks_.ChangeCount() >= 1; }
 
@@ -74,6 +106,9 @@ class MarksProject {
  private:
   void checkTableOrigin(const DataTable& table, const std::filesystem::path& origin,
                         const char* fileName) const;
+  // Replays the pending changes onto the tables as they are on disk; the
+  // tables then hold the result.
+  void mergeWithDisk(SaveReport& report, const FileStamp& catsOnDisk, const FileStamp& marksOnDisk);
 
   std::string FProjectDir;
   IconImageList FIconImages;
@@ -84,6 +119,10 @@ class MarksProject {
   // remember as coming from a file.
   std::filesystem::path catsOrigin_;
   std::filesystem::path marksOrigin_;
+  // The versions of the two files the tables hold (read or last written).
+  FileStamp catsStamp_;
+  FileStamp marksStamp_;
+  std::string repairNote_;
 };
 
 }  // namespace waybook

@@ -105,6 +105,9 @@ void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem
   };
   copyContents(in.get(), from, out.get(), to, source.st_size);
   if (::fchmod(out.get(), mode) != 0) fail(errno);
+  // On disk before the rename: a crash must leave the old backup or the
+  // whole new one, never an empty file in its place.
+  if (::fsync(out.get()) != 0) fail(errno);
   if (::close(out.release()) != 0) fail(errno);
   if (::rename(temp.path().c_str(), to.c_str()) != 0) {
     throw Error("Cannot replace file " + SystemErrorText(to, errno));

@@ -6,13 +6,10 @@
 namespace waybook {
 
 // Copies `from` byte for byte to `to`: into a temporary file in the folder of
-// `to`, renamed over `to` when complete, so that an earlier backup stays
-// whole until the new one is. Unlike a table file the copy is not forced to
-// disk before the rename: that would write every byte of the project twice
-// to disk per save, and a backup lost in a crash leaves the tables whole.
-// A target whose write permissions are all cleared is not replaced. Throws
-// Error naming the file and the reason; the temporary file is removed on
-// every failure.
+// `to`, flushed to disk and renamed over `to` when complete, so that an
+// earlier backup stays whole until the new one is. A target whose write
+// permissions are all cleared is not replaced. Throws Error naming the file
+// and the reason; the temporary file is removed on every failure.
 void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace waybook

@@ -1,5 +1,6 @@
-// Saving a project: backups first, then both tables written completely,
-// and only then their change logs merged, so that a failed save loses no edit.
+// Saving a project: backups first, then both tables written completely and
+// put in place together, and only then their change logs merged, so that a
+// failed save loses no edit.
 
 #include <optional>
 
@@ -7,6 +8,7 @@
 #include "database/project/marks_tables.h"
 #include "database/project/project.h"
 #include "database/project/project_backup.h"
+#include "database/project/save_commit.h"
 
 namespace waybook {
 namespace {
@@ -36,14 +38,6 @@ void prepareWrite(std::optional<AtomicFileWrite>& write, const DataTable& table,
   }
 }
 
-void commitWrite(AtomicFileWrite& write, const DataTable& table) {
-  try {
-    write.Commit();
-  } catch (const Error& e) {
-    throw Error(table.Name() + ": " + e.what());
-  }
-}
-
 }  // namespace
 
 // A table may be written only to the file it was read from: after an open
@@ -59,10 +53,24 @@ void MarksProject::checkTableOrigin(const DataTable& table, const std::filesyste
       (source.empty() ? std::string("no file of this project") : "'" + source.string() + "'"));
 }
 
-void MarksProject::SaveProject() {
+SaveReport MarksProject::SaveProject(SaveMode mode) {
   if (FProjectDir.empty()) checkOpen(cats_);
   checkTableOrigin(cats_, catsOrigin_, kCategoriesFile);
   checkTableOrigin(marks_, marksOrigin_, kMarksFile);
+
+  ProjectFolderLock lock(FProjectDir, ProjectFolderLock::Mode::Exclusive);
+  RepairInterruptedSave(FProjectDir);
+  SaveReport report;
+  const FileStamp catsOnDisk = FileStamp::Of(FProjectDir + kCategoriesFile);
+  const FileStamp marksOnDisk = FileStamp::Of(FProjectDir + kMarksFile);
+  // A file that is gone is reported by its backup copy below.
+  const bool changed = (cats_.Active() && catsOnDisk != catsStamp_) ||
+                       (marks_.Active() && marksOnDisk != marksStamp_);
+  if (mode == SaveMode::MergeChanges && changed && catsOnDisk.size >= 0 && marksOnDisk.size >= 0) {
+    checkOpen(cats_);
+    checkOpen(marks_);
+    mergeWithDisk(report, catsOnDisk, marksOnDisk);
+  }
 
   makeBackup(FProjectDir, kCategoriesFile, kCategoriesBackupFile);
   makeBackup(FProjectDir, kMarksFile, kMarksBackupFile);
@@ -76,11 +84,13 @@ void MarksProject::SaveProject() {
   std::optional<AtomicFileWrite> marksWrite;
   prepareWrite(catsWrite, cats_, FProjectDir + kCategoriesFile);
   prepareWrite(marksWrite, marks_, FProjectDir + kMarksFile);
-  commitWrite(*catsWrite, cats_);
-  commitWrite(*marksWrite, marks_);
+  CommitTogether(FProjectDir, {&*catsWrite, &*marksWrite});
+  catsStamp_ = FileStamp::Of(FProjectDir + kCategoriesFile);
+  marksStamp_ = FileStamp::Of(FProjectDir + kMarksFile);
 
   cats_.MergeChangeLog();
   marks_.MergeChangeLog();
+  return report;
 }
 
 }  // namespace waybook

@@ -157,6 +157,9 @@ class DataTable {
   // A value was set since the edit or insert began.
   bool Modified() const { return modified_; }
   void Edit();
+  // Begins an edit of the current record a bookmark names, whether or not
+  // it is presented (the cursor stays where it is).
+  void EditBookmark(Bookmark bookmark);
   void Insert();  // a new record, placed by the index order when posted
   void Append() { Insert(); }
   void Post();

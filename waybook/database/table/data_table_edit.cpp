@@ -108,6 +108,20 @@ void DataTable::Edit() {
   notify(TableEvent::StateChanged);
 }
 
+void DataTable::EditBookmark(Bookmark bookmark) {
+  checkActive();
+  CheckBrowseMode();
+  if (bookmark == kNoBookmark || bookmark > packet_.rows.size() ||
+      (packet_.rows[bookmark - 1].status & kRowNotCurrent) != 0) {
+    fail("Record not found");
+  }
+  editRow_ = bookmark - 1;
+  edit_.Load(packet_.rows[editRow_].record);
+  modified_ = false;
+  state_ = TableState::Edit;
+  notify(TableEvent::StateChanged);
+}
+
 void DataTable::Insert() {
   checkActive();
   CheckBrowseMode();

@@ -1,0 +1,121 @@
+// A save interrupted between the renames of its two tables is completed or
+// dropped by the next open, and temporary files of killed saves go away.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "database/project/marks_tables.h"
+#include "database/project/project.h"
+#include "database/project/save_commit.h"
+#include "project_files.h"
+
+namespace waybook {
+namespace {
+
+using project_test::FolderEntries;
+using project_test::ReadBytes;
+using project_test::TempDir;
+using project_test::WriteBytes;
+
+const std::string kCatsTemp = std::string(kCategoriesFile) + ".tmp-Ab12Cd";
+const std::string kMarksTemp = std::string(kMarksFile) + ".tmp-zz99QQ";
+
+struct Versions {
+  std::string oldCats, oldMarks, newCats, newMarks;
+};
+
+Versions sampleVersions() {
+  using project_test::CategoriesXml;
+  using project_test::MarksXml;
+  return {CategoriesXml({{1, "Old"}}, 2), MarksXml({{1, "Old mark", 1}}, 2),
+          CategoriesXml({{1, "Old"}, {2, "New"}}, 3),
+          MarksXml({{1, "Old mark", 1}, {2, "New mark", 2}}, 3)};
+}
+
+std::string commitLine(const std::string& temp, const char* target, std::size_t size) {
+  return temp + "\t" + target + "\t" + std::to_string(size) + "\n";
+}
+
+struct RepairCase {
+  const char* name;
+  bool catsRenamedAlready;   // the save stopped after the first rename
+  bool marksTempDamaged;     // the marks temporary is not as recorded
+  const char* commitTarget;  // what the commit file names as the marks table
+  bool expectNew;            // both tables from after the save, else both from before
+};
+
+const RepairCase kRepairCases[] = {
+    {"BothTemporariesCompleteTheSave", false, false, kMarksFile, true},
+    {"OneRenamedAlreadyCompletesTheOther", true, false, kMarksFile, true},
+    {"ADamagedTemporaryDropsTheSave", false, true, kMarksFile, false},
+    {"ACommitNamingAnotherFileIsDropped", false, false, "../marks.sml", false},
+};
+
+void PrintTo(const RepairCase& c, std::ostream* out) { *out << c.name; }
+
+class RepairTest : public ::testing::TestWithParam<RepairCase> {};
+
+TEST_P(RepairTest, OpenFindsBothTablesFromBeforeOrBothFromAfter) {
+  const RepairCase& c = GetParam();
+  const Versions v = sampleVersions();
+  TempDir temp;
+  project_test::WriteProject(temp.path(), c.catsRenamedAlready ? v.newCats : v.oldCats, v.oldMarks);
+  if (!c.catsRenamedAlready) WriteBytes(temp.path() / kCatsTemp, v.newCats);
+  WriteBytes(temp.path() / kMarksTemp, c.marksTempDamaged ? v.newMarks.substr(10) : v.newMarks);
+  WriteBytes(temp.path() / kCommitFile,
+             "waybook commit 1\n" + commitLine(kCatsTemp, kCategoriesFile, v.newCats.size()) +
+                 commitLine(kMarksTemp, c.commitTarget, v.newMarks.size()));
+
+  MarksProject project;
+  project.OpenProject(temp.dir());
+
+  EXPECT_EQ(ReadBytes(temp.path() / kCategoriesFile), c.expectNew ? v.newCats : v.oldCats);
+  EXPECT_EQ(ReadBytes(temp.path() / kMarksFile), c.expectNew ? v.newMarks : v.oldMarks);
+  EXPECT_EQ(project.CDMarks().Packet().rows.size(), c.expectNew ? 2u : 1u);
+  EXPECT_EQ(FolderEntries(temp.path()), (std::vector<std::string>{kCategoriesFile, kMarksFile}));
+  EXPECT_FALSE(project.RepairNote().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RepairTest, ::testing::ValuesIn(kRepairCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RepairTest, TemporaryFilesOfKilledSavesAreRemovedAndNothingElse) {
+  const Versions v = sampleVersions();
+  TempDir temp;
+  project_test::WriteProject(temp.path(), v.oldCats, v.oldMarks);
+  const std::vector<std::string> stale = {kMarksTemp, "Categorymarks.~sml.tmp-a1b2c3",
+                                          "marks.~sml.tmp-XXXXXX", "waybook.commit.tmp-000000"};
+  const std::vector<std::string> foreign = {"notes.txt.tmp-123456", "marks.sml.tmp-12",
+                                            "marks.sml.tmp-12345!", "waybook.kmz.tmp-abcdef"};
+  for (const auto& name : stale) WriteBytes(temp.path() / name, "x");
+  for (const auto& name : foreign) WriteBytes(temp.path() / name, "x");
+
+  MarksProject project;
+  project.OpenProject(temp.dir());
+
+  std::vector<std::string> expected = {kCategoriesFile, kMarksFile};
+  expected.insert(expected.end(), foreign.begin(), foreign.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderEntries(temp.path()), expected);
+  EXPECT_EQ(project.RepairNote(), "4 temporary files of interrupted saves removed.");
+  EXPECT_EQ(ReadBytes(temp.path() / kMarksFile), v.oldMarks);
+}
+
+TEST(RepairTest, ASaveLeavesNoCommitFileAndFlushedBackups) {
+  TempDir temp;
+  project_test::WriteSampleProject(temp.path());
+  const std::string marks = ReadBytes(temp.path() / kMarksFile);
+  MarksProject project;
+  project.OpenProject(temp.dir());
+  project.SaveProject();
+  EXPECT_EQ(FolderEntries(temp.path()),
+            (std::vector<std::string>{"Categorymarks.sml", "Categorymarks.~sml", "marks.sml",
+                                      "marks.~sml"}));
+  EXPECT_EQ(ReadBytes(temp.path() / "marks.~sml"), marks);
+}
+
+}  // namespace
+}  // namespace waybook

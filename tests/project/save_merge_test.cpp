@@ -1,0 +1,223 @@
+// Saving over tables that another program changed since they were opened:
+// this window's changes are merged into the newer tables, never saved over
+// them silently.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "database/project/marks_tables.h"
+#include "database/project/project.h"
+#include "project_files.h"
+
+namespace waybook {
+namespace {
+
+using project_test::ReadBytes;
+using project_test::TempDir;
+
+// Moves to the current record with that id, whatever the category.
+DataTable::Bookmark findMark(const MarksProject& project, std::int64_t id) {
+  const DataTable& marks = project.CDMarks();
+  const std::size_t field = marks.Field("id");
+  const PacketRows& rows = marks.Packet().rows;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if ((rows[row].status & kRowNotCurrent) == 0 && rows[row].record.Int(field) == id) {
+      return DataTable::Bookmark(row + 1);
+    }
+  }
+  throw std::runtime_error("no mark " + std::to_string(id));
+}
+
+void setMark(MarksProject& project, std::int64_t id, const char* field, const std::string& value) {
+  DataTable& marks = project.CDMarks();
+  marks.EditBookmark(findMark(project, id));
+  marks.SetAsString(marks.Field(field), value);
+  marks.Post();
+}
+
+void gotoCategory(MarksProject& project, const std::string& name) {
+  DataTable& cats = project.CDCats();
+  for (cats.First(); !cats.Eof(); cats.Next()) {
+    if (cats.AsString(cats.Field("name")) == name) return;
+  }
+  throw std::runtime_error("no category " + name);
+}
+
+void insertMark(MarksProject& project, const std::string& category, const std::string& name) {
+  gotoCategory(project, category);
+  DataTable& marks = project.CDMarks();
+  marks.Insert();
+  marks.SetAsString(marks.Field("name"), name);
+  marks.Post();
+}
+
+void insertCategory(MarksProject& project, const std::string& name) {
+  DataTable& cats = project.CDCats();
+  cats.Insert();
+  cats.SetAsString(cats.Field("name"), name);
+  cats.Post();
+}
+
+void deleteMark(MarksProject& project, std::int64_t id) {
+  DataTable& marks = project.CDMarks();
+  const std::size_t category = marks.Field("categoryid");
+  const std::int64_t categoryId =
+      marks.Packet().rows[findMark(project, id) - 1].record.Int(category);
+  DataTable& cats = project.CDCats();
+  for (cats.First(); cats.AsInteger(cats.Field("id")) != categoryId; cats.Next()) {
+  }
+  for (marks.First(); marks.AsInteger(marks.Field("id")) != id; marks.Next()) {
+  }
+  marks.Delete();
+}
+
+// The project as a fresh window sees it: "Category#id{Mark#id[descr] ...} ...".
+std::string describe(const TempDir& temp) {
+  MarksProject project;
+  project.OpenProject(temp.dir());
+  DataTable& cats = project.CDCats();
+  DataTable& marks = project.CDMarks();
+  std::string text;
+  for (cats.First(); !cats.Eof(); cats.Next()) {
+    text += cats.AsString(cats.Field("name")) + "#" + cats.AsString(cats.Field("id")) + "{";
+    for (marks.First(); !marks.Eof(); marks.Next()) {
+      text += marks.AsString(marks.Field("name")) + "#" + marks.AsString(marks.Field("id"));
+      if (!marks.IsNull(marks.Field("descr")))
+        text += "[" + marks.AsString(marks.Field("descr")) + "]";
+      text += marks.RecNo() + 1 < marks.RecordCount() ? " " : "";
+    }
+    text += "} ";
+  }
+  return text;
+}
+
+using Edit = std::function<void(MarksProject&)>;
+
+struct MergeCase {
+  const char* name;
+  Edit theirs;  // another program's change, saved first
+  Edit ours;    // this window's pending change, saved second
+  std::string expected;
+  std::vector<std::string> conflicts;
+};
+
+void PrintTo(const MergeCase& c, std::ostream* out) { *out << c.name; }
+
+// The sample: Churches#1{Chapel#9} Roads#3{Ford#12 Bridge#5[Old stone]}; new
+// marks have no scale and come first in their category.
+const MergeCase kMergeCases[] = {
+    {"TheirInsertOurEdit",
+     [](MarksProject& p) { insertMark(p, "Roads", "Tunnel"); },
+     [](MarksProject& p) { setMark(p, 12, "name", "Ford (dry)"); },
+     "Churches#1{Chapel#9} Roads#3{Tunnel#13 Ford (dry)#12 Bridge#5[Old\r\nstone]} ",
+     {}},
+    {"BothEditOtherFieldsOfOneMark",
+     [](MarksProject& p) { setMark(p, 12, "descr", "shallow"); },
+     [](MarksProject& p) { setMark(p, 12, "name", "Ford (dry)"); },
+     "Churches#1{Chapel#9} Roads#3{Ford (dry)#12[shallow] Bridge#5[Old\r\nstone]} ",
+     {}},
+    {"BothEditOneField",
+     [](MarksProject& p) { setMark(p, 12, "name", "Their ford"); },
+     [](MarksProject& p) { setMark(p, 12, "name", "Our ford"); },
+     "Churches#1{Chapel#9} Roads#3{Our ford#12 Bridge#5[Old\r\nstone]} ",
+     {"mark \"Our ford\""}},
+    {"TheyDeleteWhatWeEdited",
+     [](MarksProject& p) { deleteMark(p, 9); },
+     [](MarksProject& p) { setMark(p, 9, "descr", "kept"); },
+     "Churches#1{Chapel#9[kept]} Roads#3{Ford#12 Bridge#5[Old\r\nstone]} ",
+     {"mark \"Chapel\""}},
+    {"WeDeleteWhatTheyEdited",
+     [](MarksProject& p) { setMark(p, 9, "descr", "theirs"); },
+     [](MarksProject& p) { deleteMark(p, 9); },
+     "Churches#1{} Roads#3{Ford#12 Bridge#5[Old\r\nstone]} ",
+     {}},
+    {"BothInsert",
+     [](MarksProject& p) { insertMark(p, "Roads", "Their pass"); },
+     [](MarksProject& p) { insertMark(p, "Roads", "Our pass"); },
+     "Churches#1{Chapel#9} Roads#3{Our pass#14 Their pass#13 Ford#12 Bridge#5[Old\r\nstone]} ",
+     {}},
+    {"OurNewCategoryWithAMark",
+     [](MarksProject& p) { insertCategory(p, "Theirs"); },
+     [](MarksProject& p) {
+       insertCategory(p, "Ours");
+       insertMark(p, "Ours", "Well");
+     },
+     "Churches#1{Chapel#9} Ours#5{Well#13} Roads#3{Ford#12 Bridge#5[Old\r\nstone]} Theirs#4{} ",
+     {}},
+};
+
+class SaveMergeTest : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(SaveMergeTest, OurChangesGoOntoTheTablesAsTheyAreNow) {
+  const MergeCase& c = GetParam();
+  TempDir temp;
+  project_test::WriteSampleProject(temp.path());
+  MarksProject ours;
+  ours.OpenProject(temp.dir());
+  {
+    MarksProject theirs;
+    theirs.OpenProject(temp.dir());
+    c.theirs(theirs);
+    theirs.SaveProject();
+  }
+  EXPECT_TRUE(ours.TablesChangedOnDisk());
+  const std::string marksOnDisk = ReadBytes(temp.path() / kMarksFile);
+  c.ours(ours);
+
+  const SaveReport report = ours.SaveProject();
+
+  EXPECT_TRUE(report.Merged);
+  EXPECT_EQ(report.Conflicts, c.conflicts);
+  EXPECT_EQ(describe(temp), c.expected);
+  EXPECT_EQ(ReadBytes(temp.path() / "marks.~sml"), marksOnDisk) << "the backup is their version";
+  EXPECT_FALSE(ours.HasUnsavedChanges());
+  EXPECT_FALSE(ours.TablesChangedOnDisk());
+  // The window goes on from the merged tables: one more save changes nothing.
+  EXPECT_FALSE(ours.SaveProject().Merged);
+  EXPECT_EQ(describe(temp), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveMergeTest, ::testing::ValuesIn(kMergeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SaveMergeTest, NothingChangedOnDiskSavesWithoutMerging) {
+  TempDir temp;
+  project_test::WriteSampleProject(temp.path());
+  MarksProject project;
+  project.OpenProject(temp.dir());
+  setMark(project, 12, "name", "Ford (dry)");
+  EXPECT_FALSE(project.TablesChangedOnDisk());
+  EXPECT_FALSE(project.SaveProject().Merged);
+  EXPECT_EQ(describe(temp), "Churches#1{Chapel#9} Roads#3{Ford (dry)#12 Bridge#5[Old\r\nstone]} ");
+}
+
+TEST(SaveMergeTest, ChangedFieldLayoutAsksAndOverwritesOnlyWhenTold) {
+  TempDir temp;
+  project_test::WriteSampleProject(temp.path());
+  MarksProject project;
+  project.OpenProject(temp.dir());
+  setMark(project, 12, "name", "Ford (dry)");
+  // Another program writes the marks with one field more.
+  std::string other = ReadBytes(temp.path() / kMarksFile);
+  const std::size_t fields = other.find("<FIELD ");
+  other.insert(fields, "<FIELD attrname=\"extra\" fieldtype=\"i4\"/>");
+  project_test::WriteBytes(temp.path() / kMarksFile, other);
+
+  try {
+    project.SaveProject();
+    FAIL() << "saved over a table with other fields";
+  } catch (const SaveConflictError& e) {
+    EXPECT_NE(std::string(e.what()).find("marks.sml"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ReadBytes(temp.path() / kMarksFile), other);
+  EXPECT_TRUE(project.HasUnsavedChanges());
+
+  project.SaveProject(SaveMode::Overwrite);
+  EXPECT_EQ(ReadBytes(temp.path() / "marks.~sml"), other);
+  EXPECT_EQ(describe(temp), "Churches#1{Chapel#9} Roads#3{Ford (dry)#12 Bridge#5[Old\r\nstone]} ");
+}
+
+}  // namespace
+}  // namespace waybook

@@ -1,0 +1,118 @@
+// Saving over tables that another program changed since they were read:
+// this window's pending changes are replayed onto the tables as they are on
+// disk now, and the tables then hold the result.
+
+#include <map>
+#include <optional>
+
+#include "database/datapacket/datapacket_io.h"
+#include "database/project/marks_tables.h"
+#include "database/project/project.h"
+#include "database/project/table_merge.h"
+
+namespace waybook {
+namespace {
+
+Datapacket readFromDisk(const std::filesystem::path& file) {
+  try {
+    FileWindow window(file);
+    return ReadDatapacket(window);
+  } catch (const Error& e) {
+    throw SaveConflictError("The tables changed on disk and cannot be merged: '" + file.string() +
+                            "' cannot be read: " + e.what());
+  }
+}
+
+TableMerge mergeTable(const DataTable& table, const Datapacket& onDisk,
+                      const std::filesystem::path& file, const MergeRemap& remap = {}) {
+  try {
+    return MergePendingChanges(table.Packet(), onDisk, remap);
+  } catch (const MergeError& e) {
+    throw SaveConflictError("The tables changed on disk and cannot be merged: '" + file.string() +
+                            "': " + e.what());
+  }
+}
+
+// The id of the current record, or none.
+std::optional<std::int64_t> currentId(const DataTable& table) {
+  if (!table.Active() || table.IsEmpty()) return std::nullopt;
+  const std::size_t id = table.Field("id");
+  if (table.IsNull(id)) return std::nullopt;
+  return table.AsInteger(id);
+}
+
+std::int64_t renumbered(std::int64_t id, const std::map<std::int64_t, std::int64_t>& newIds) {
+  const auto found = newIds.find(id);
+  return found == newIds.end() ? id : found->second;
+}
+
+// Moves to the presented record with that id, if there is one.
+void gotoId(DataTable& table, std::optional<std::int64_t> id) {
+  if (!id || table.IsEmpty()) return;
+  const std::size_t field = table.Field("id");
+  for (int i = 0; i < table.RecordCount(); ++i) {
+    const Record& record = table.PresentedRecord(i);
+    if (!record.IsNull(field) && record.Int(field) == *id) {
+      table.SetRecNo(i);
+      return;
+    }
+  }
+}
+
+void nameConflicts(const TableMerge& merge, const char* kind, std::vector<std::string>& out) {
+  const std::size_t idField = MergeIdField(merge.packet);
+  long nameField = -1;
+  for (std::size_t f = 0; f < merge.packet.fields.size(); ++f) {
+    if (merge.packet.fields[f].name == "name") nameField = long(f);
+  }
+  for (std::int64_t id : merge.conflicts) {
+    std::string name = std::to_string(id);
+    // The last version of the record holds the name it has now.
+    for (auto row = merge.packet.rows.rbegin(); row != merge.packet.rows.rend(); ++row) {
+      const Record& r = row->record;
+      if (r.IsNull(idField) || r.Int(idField) != id) continue;
+      if (nameField >= 0 && !r.IsNull(std::size_t(nameField))) {
+        name = std::string(r.Raw(std::size_t(nameField)));
+      }
+      break;
+    }
+    out.push_back(std::string(kind) + " \"" + name + "\"");
+  }
+}
+
+}  // namespace
+
+void MarksProject::mergeWithDisk(SaveReport& report, const FileStamp& catsOnDisk,
+                                 const FileStamp& marksOnDisk) {
+  cats_.CheckBrowseMode();
+  marks_.CheckBrowseMode();
+  const std::filesystem::path catsFile = FProjectDir + kCategoriesFile;
+  const std::filesystem::path marksFile = FProjectDir + kMarksFile;
+  const Datapacket catsNow = readFromDisk(catsFile);
+  const Datapacket marksNow = readFromDisk(marksFile);
+
+  TableMerge cats = mergeTable(cats_, catsNow, catsFile);
+  // Marks of categories added here go to the ids those categories take now.
+  const std::size_t categoryField = marks_.Field("categoryid");
+  const MergeRemap remap = [&](RecordBuilder& mark) {
+    if (!mark.IsNull(categoryField)) {
+      mark.SetInt(categoryField, renumbered(mark.Int(categoryField), cats.newIds));
+    }
+  };
+  TableMerge marks = mergeTable(marks_, marksNow, marksFile, remap);
+
+  const std::optional<std::int64_t> category = currentId(cats_);
+  const std::optional<std::int64_t> mark = currentId(marks_);
+  nameConflicts(cats, "category", report.Conflicts);
+  nameConflicts(marks, "mark", report.Conflicts);
+  cats_.Open(std::move(cats.packet));
+  marks_.Open(std::move(marks.packet));
+  catsStamp_ = catsOnDisk;
+  marksStamp_ = marksOnDisk;
+  report.Merged = true;
+
+  if (category) gotoId(cats_, renumbered(*category, cats.newIds));
+  if (mark) gotoId(marks_, renumbered(*mark, marks.newIds));
+}
+
+}  // namespace waybook

@@ -1,0 +1,201 @@
+#include "database/project/save_commit.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <sstream>
+
+#include "database/datapacket/error.h"
+#include "database/project/marks_tables.h"
+#include "database/project/project.h"
+
+namespace waybook {
+namespace {
+
+constexpr std::string_view kCommitHeader = "waybook commit 1";
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kTemporarySuffix = 6;  // mkstemp's XXXXXX
+
+// The files whose temporary files this folder may hold.
+constexpr const char* kReplacedFiles[] = {kCategoriesFile, kMarksFile, kCategoriesBackupFile,
+                                          kMarksBackupFile, kCommitFile};
+
+bool isTableFile(std::string_view name) { return name == kCategoriesFile || name == kMarksFile; }
+
+// `name` is a temporary file of `target` as AtomicFileWrite and the backup
+// copy make them: the target's name, ".tmp-" and six letters or digits.
+bool isTemporaryOf(std::string_view name, std::string_view target) {
+  if (name.size() != target.size() + kTemporaryMark.size() + kTemporarySuffix) return false;
+  if (!name.starts_with(target) ||
+      name.substr(target.size(), kTemporaryMark.size()) != kTemporaryMark)
+    return false;
+  for (char c : name.substr(name.size() - kTemporarySuffix)) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+bool isTemporary(std::string_view name) {
+  for (const char* target : kReplacedFiles) {
+    if (isTemporaryOf(name, target)) return true;
+  }
+  return false;
+}
+
+// The size of a regular file, or -1 when there is none by that name.
+std::intmax_t regularFileSize(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return std::intmax_t(st.st_size);
+}
+
+std::string commitText(const std::vector<CommitEntry>& entries) {
+  std::string text(kCommitHeader);
+  text += '\n';
+  for (const CommitEntry& e : entries) {
+    text += e.temporary + '\t' + e.target + '\t' + std::to_string(e.size) + '\n';
+  }
+  return text;
+}
+
+// The entries of a commit file; empty when the text is no commit of ours or
+// names anything but temporary files of the two tables in this folder.
+std::vector<CommitEntry> parseCommit(const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  if (!std::getline(in, line) || line != kCommitHeader) return {};
+  std::vector<CommitEntry> entries;
+  while (std::getline(in, line)) {
+    const std::size_t a = line.find('\t');
+    const std::size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
+    if (b == std::string::npos) return {};
+    CommitEntry e{line.substr(0, a), line.substr(a + 1, b - a - 1), 0};
+    const std::string size = line.substr(b + 1);
+    if (size.empty() || size.find_first_not_of("0123456789") != std::string::npos) return {};
+    e.size = std::stoull(size);
+    if (!isTableFile(e.target) || !isTemporaryOf(e.temporary, e.target)) return {};
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+void removeFile(const std::filesystem::path& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    throw Error("Cannot remove file " + SystemErrorText(path, errno));
+  }
+}
+
+// Completes the commit the file records, or drops it when a temporary file
+// it names is not as it was written.
+std::string repairCommit(const std::filesystem::path& dir) {
+  const std::filesystem::path commitPath = dir / kCommitFile;
+  if (regularFileSize(commitPath) < 0) return {};
+  const std::vector<CommitEntry> entries = parseCommit(ReadFileBytes(commitPath));
+  bool complete = !entries.empty();
+  for (const CommitEntry& e : entries) {
+    const std::intmax_t size = regularFileSize(dir / e.temporary);
+    // A temporary file that is gone was renamed before the save stopped.
+    if (size >= 0 && std::uintmax_t(size) != e.size) complete = false;
+  }
+  for (const CommitEntry& e : entries) {
+    const std::filesystem::path temporary = dir / e.temporary;
+    if (regularFileSize(temporary) < 0) continue;
+    if (!complete) {
+      removeFile(temporary);
+    } else if (::rename(temporary.c_str(), (dir / e.target).c_str()) != 0) {
+      throw Error("Cannot complete the interrupted save of " +
+                  SystemErrorText(dir / e.target, errno));
+    }
+  }
+  SyncFolder(dir);
+  removeFile(commitPath);
+  SyncFolder(dir);
+  return complete ? "An interrupted save of both tables was completed."
+                  : "An interrupted save was dropped: its files were incomplete.";
+}
+
+// Removes the temporary files of saves that were killed before their commit.
+std::size_t removeStaleTemporaries(const std::filesystem::path& dir) {
+  std::vector<std::string> stale;
+  DIR* listing = ::opendir(dir.c_str());
+  if (listing == nullptr) return 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (isTemporary(entry->d_name)) stale.emplace_back(entry->d_name);
+  }
+  ::closedir(listing);
+  std::size_t removed = 0;
+  for (const std::string& name : stale) {
+    if (regularFileSize(dir / name) < 0) continue;
+    if (::unlink((dir / name).c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
+}  // namespace
+
+ProjectFolderLock::ProjectFolderLock(const std::filesystem::path& dir, Mode mode)
+    : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  Change(mode);
+}
+
+void ProjectFolderLock::Change(Mode mode) {
+  if (fd_.get() < 0) return;
+  const int operation = mode == Mode::Exclusive ? LOCK_EX : LOCK_SH;
+  while (::flock(fd_.get(), operation) != 0 && errno == EINTR) {
+  }
+}
+
+void SyncFolder(const std::filesystem::path& dir, int fd) {
+  FileDescriptor own(fd < 0 ? ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
+  const int folder = fd < 0 ? own.get() : fd;
+  if (folder < 0) throw Error("Cannot open folder " + SystemErrorText(dir, errno));
+  // Some file systems cannot flush a folder; their renames are as safe as they get.
+  if (::fsync(folder) != 0 && errno != EINVAL && errno != EROFS) {
+    throw Error("Cannot write folder " + SystemErrorText(dir, errno));
+  }
+}
+
+void CommitTogether(const std::filesystem::path& dir, std::vector<AtomicFileWrite*> writes) {
+  std::vector<CommitEntry> entries;
+  for (AtomicFileWrite* write : writes) {
+    write->Finish();
+    const std::intmax_t size = regularFileSize(write->Temporary());
+    if (size < 0) throw Error("Cannot replace file '" + write->Target().string() + "'");
+    entries.push_back({write->Temporary().filename().string(), write->Target().filename().string(),
+                       std::uintmax_t(size)});
+  }
+  const std::filesystem::path commitPath = dir / kCommitFile;
+  WriteFileAtomically(commitPath, commitText(entries));
+  SyncFolder(dir);
+  // From here on the save is decided: whatever stops it, the next open
+  // completes it from the temporary files, which therefore stay.
+  for (AtomicFileWrite* write : writes) write->Keep();
+  for (const CommitEntry& e : entries) {
+    if (::rename((dir / e.temporary).c_str(), (dir / e.target).c_str()) != 0) {
+      throw Error("Cannot replace file " + SystemErrorText(dir / e.target, errno) +
+                  "; the save is completed when the project is opened again");
+    }
+  }
+  SyncFolder(dir);
+  removeFile(commitPath);
+  SyncFolder(dir);
+}
+
+std::string RepairInterruptedSave(const std::filesystem::path& dir) {
+  std::string done = repairCommit(dir);
+  const std::size_t removed = removeStaleTemporaries(dir);
+  if (removed > 0) {
+    if (!done.empty()) done += ' ';
+    done += std::to_string(removed) + " temporary file" + (removed == 1 ? "" : "s") +
+            " of interrupted saves removed.";
+  }
+  return done;
+}
+
+}  // namespace waybook

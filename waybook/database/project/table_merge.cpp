@@ -1,0 +1,211 @@
+#include "database/project/table_merge.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace waybook {
+namespace {
+
+bool sameValue(const Record& a, const Record& b, std::size_t field) {
+  if (a.IsNull(field) || b.IsNull(field)) return a.IsNull(field) == b.IsNull(field);
+  return a.Raw(field) == b.Raw(field);
+}
+
+void checkSameFields(const Datapacket& ours, const Datapacket& theirs) {
+  if (ours.fields.size() != theirs.fields.size()) {
+    throw MergeError("the table on disk has " + std::to_string(theirs.fields.size()) +
+                     " fields instead of " + std::to_string(ours.fields.size()));
+  }
+  for (std::size_t f = 0; f < ours.fields.size(); ++f) {
+    const FieldDef& a = ours.fields[f];
+    const FieldDef& b = theirs.fields[f];
+    if (a.name != b.name || a.fieldType != b.fieldType || a.subType != b.subType ||
+        a.width != b.width) {
+      throw MergeError("field '" + a.name + "' is defined otherwise on disk");
+    }
+  }
+}
+
+// The net pending change of one record: the version it had when the table
+// was read (`base`, none for a record inserted since) and its last version
+// (`last`, none when it was deleted).
+struct NetChange {
+  const Record* base = nullptr;
+  const Record* last = nullptr;
+};
+
+std::vector<NetChange> netChanges(const Datapacket& packet) {
+  const std::size_t n = packet.rows.size();
+  std::vector<std::uint32_t> previous(n, 0);  // 1-based, 0 for none
+  for (const ChangeEntry& e : packet.changeLog) {
+    if (e.action == kChangeModify && e.row >= 1 && e.row <= n && e.previous <= n) {
+      previous[e.row - 1] = e.previous;
+    }
+  }
+  std::vector<NetChange> changes;
+  for (std::size_t row = 0; row < n; ++row) {
+    const PacketRow& last = packet.rows[row];
+    if (last.status & (kRowOriginal | kRowUnused)) continue;  // superseded
+    std::size_t first = row;
+    for (std::size_t guard = 0; previous[first] != 0 && guard < n; ++guard) {
+      first = previous[first] - 1;
+    }
+    const PacketRow& base = packet.rows[first];
+    const bool inserted = (base.status & kRowNew) != 0;
+    const bool deleted = (last.status & kRowDeleted) != 0;
+    if (inserted && deleted) continue;
+    if (!inserted && !deleted && first == row) continue;  // never changed
+    changes.push_back({inserted ? nullptr : &base.record, deleted ? nullptr : &last.record});
+  }
+  return changes;
+}
+
+// The newer version as a table without pending changes: its current rows in
+// the order a merge of its own change log gives them.
+Datapacket settled(const Datapacket& theirs) {
+  Datapacket packet;
+  packet.fields = theirs.fields;
+  packet.autoIncValue = theirs.autoIncValue;
+  packet.params = theirs.params;
+  packet.arena = theirs.arena;
+  const std::vector<std::uint32_t> order = MergedRowOrder(theirs);
+  packet.rows.reserve(order.size());
+  for (std::uint32_t row : order) packet.rows.push_back({theirs.rows[row].record, 0});
+  return packet;
+}
+
+class Replay {
+ public:
+  Replay(Datapacket packet, std::size_t idField, const MergeRemap& remap)
+      : idField_(idField), remap_(remap) {
+    result_.packet = std::move(packet);
+    Datapacket& p = result_.packet;
+    std::int64_t next = 1;
+    for (std::size_t row = 0; row < p.rows.size(); ++row) {
+      const Record& r = p.rows[row].record;
+      if (r.IsNull(idField_)) continue;
+      rowById_.emplace(r.Int(idField_), row);
+      next = std::max(next, r.Int(idField_) + 1);
+    }
+    nextId_ = std::max(next, p.autoIncValue.value_or(next));
+  }
+
+  void Apply(const NetChange& change) {
+    if (change.base == nullptr) return insert(*change.last, nullptr);
+    const std::int64_t id = change.base->Int(idField_);
+    const auto found = rowById_.find(id);
+    if (found == rowById_.end()) {
+      // Gone on disk: a deletion is done; an edit brings the record back.
+      if (change.last != nullptr) {
+        insert(*change.last, &id);
+        result_.conflicts.push_back(id);
+      }
+      return;
+    }
+    if (change.last == nullptr) return remove(found->second);
+    modify(found->second, *change.base, *change.last);
+  }
+
+  TableMerge Take() {
+    result_.packet.autoIncValue = nextId_;
+    return std::move(result_);
+  }
+
+ private:
+  Record remapped(RecordBuilder& builder) {
+    if (remap_) remap_(builder);
+    return builder.Build();
+  }
+
+  void insert(const Record& record, const std::int64_t* keepId) {
+    Datapacket& p = result_.packet;
+    RecordBuilder builder;
+    builder.Load(record);
+    const std::int64_t id = keepId ? *keepId : nextId_++;
+    if (!keepId) result_.newIds.emplace(record.Int(idField_), id);
+    builder.SetInt(idField_, id);
+    p.rows.push_back({remapped(builder), kRowNew});
+    p.changeLog.push_back({std::uint32_t(p.rows.size()), 0, kChangeInsert});
+  }
+
+  void remove(std::size_t row) {
+    Datapacket& p = result_.packet;
+    p.rows[row].status = std::uint8_t(p.rows[row].status | kRowDeleted);
+    p.changeLog.push_back({std::uint32_t(row + 1), 0, kChangeDelete});
+  }
+
+  // Only the fields this side changed are taken, so that the other side's
+  // changes to the rest of the record stay.
+  void modify(std::size_t row, const Record& base, const Record& last) {
+    Datapacket& p = result_.packet;
+    const Record disk = p.rows[row].record;
+    RecordBuilder ours;
+    ours.Load(last);
+    if (remap_) remap_(ours);
+    const Record wanted = ours.Build();
+    RecordBuilder builder;
+    builder.Load(disk);
+    bool conflict = false;
+    for (std::size_t f = 0; f < p.fields.size(); ++f) {
+      if (sameValue(base, last, f)) continue;
+      if (!sameValue(disk, base, f) && !sameValue(disk, wanted, f)) conflict = true;
+      if (wanted.IsNull(f)) {
+        builder.SetNull(f);
+      } else {
+        builder.SetRaw(f, wanted.Raw(f));
+      }
+    }
+    if (conflict) result_.conflicts.push_back(disk.Int(idField_));
+    Record updated = builder.Build();
+    if (updated == disk) return;
+    p.rows[row].status = std::uint8_t(p.rows[row].status | kRowOriginal);
+    p.rows.push_back({std::move(updated), kRowModified});
+    p.changeLog.push_back({std::uint32_t(p.rows.size()), std::uint32_t(row + 1), kChangeModify});
+  }
+
+  std::size_t idField_;
+  const MergeRemap& remap_;
+  TableMerge result_;
+  std::unordered_map<std::int64_t, std::size_t> rowById_;
+  std::int64_t nextId_ = 1;
+};
+
+}  // namespace
+
+std::size_t MergeIdField(const Datapacket& packet) {
+  for (std::size_t f = 0; f < packet.fields.size(); ++f) {
+    if (packet.fields[f].IsAutoInc()) return f;
+  }
+  for (std::size_t f = 0; f < packet.fields.size(); ++f) {
+    if (packet.fields[f].name == "id" && packet.fields[f].kind == FieldKind::Integer) return f;
+  }
+  throw MergeError("the table has no id field");
+}
+
+TableMerge MergePendingChanges(const Datapacket& ours, const Datapacket& theirs,
+                               const MergeRemap& remap) {
+  checkSameFields(ours, theirs);
+  const std::size_t idField = MergeIdField(ours);
+  const std::vector<NetChange> changes = netChanges(ours);
+  for (const NetChange& change : changes) {
+    const Record* any = change.base ? change.base : change.last;
+    if (any->IsNull(idField)) throw MergeError("a changed record has no id");
+  }
+  Replay replay(settled(theirs), idField, remap);
+  // Inserted records keep their order: their new ids follow the old ones'.
+  std::vector<const NetChange*> inserts;
+  for (const NetChange& change : changes) {
+    if (change.base == nullptr) {
+      inserts.push_back(&change);
+    } else {
+      replay.Apply(change);
+    }
+  }
+  std::stable_sort(inserts.begin(), inserts.end(), [&](const NetChange* a, const NetChange* b) {
+    return a->last->Int(idField) < b->last->Int(idField);
+  });
+  for (const NetChange* change : inserts) replay.Apply(*change);
+  return replay.Take();
+}
+
+}  // namespace waybook

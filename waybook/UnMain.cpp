@@ -6,10 +6,13 @@
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QProgressDialog>
+#include <QStatusBar>
 
 #include <exception>
 #include <filesystem>
 
+#include "database/project/marks_tables.h"
+#include "database/project/orphan_marks.h"
 #include "database/project/project_icons.h"
 #include "import/marks_import.h"
 #include "ui/design_scale.h"
@@ -35,6 +38,9 @@ QAction* AddItem(QMenuBar& bar, const char* name, const char* caption) {
   item->setObjectName(QString::fromUtf8(name));
   return item;
 }
+
+constexpr const char* kTablesChangedOnDisk =
+    "The tables changed on disk: \"Load\" shows them; \"Save\" merges your changes into them";
 
 // A disabled "|" that divides the menu bar into groups.
 void AddDivider(QMenuBar& bar, const char* name) { AddItem(bar, name, "|")->setEnabled(false); }
@@ -89,6 +95,7 @@ void TfrmMain::FormCreate() {
       [this](std::uintptr_t id) { return FindMarksGrid(id); },
       [this](const std::exception& error) { ReportErrorLater(FromMessageText(error.what())); },
       this);
+  tableWatch_ = new TableFileWatch([this] { ShowDiskState(); }, this);
 
   UpdateCaption();
   move(kDesignedLeft, kDesignedTop);
@@ -208,9 +215,76 @@ void TfrmMain::OpenProject(const std::string& dir) {
     project_.OpenProject(dir);
   } catch (...) {
     UpdateCaption();
+    tableWatch_->Watch({}, {});
+    ShowDiskState();
     throw;
   }
   UpdateCaption();
+  tableWatch_->Watch(FromPathText(project_.ProjectDir()),
+                     {QString::fromUtf8(kCategoriesFile), QString::fromUtf8(kMarksFile)});
+  ShowDiskState();
+  CheckOpenedProject();
+}
+
+void TfrmMain::CheckOpenedProject() {
+  if (!project_.RepairNote().empty()) {
+    dialogs_.ShowMessage(this, FromMessageText(project_.RepairNote()), {});
+  }
+  const std::size_t orphans = CountOrphanMarks(project_.CDCats(), project_.CDMarks());
+  if (orphans == 0) return;
+  const QString question =
+      (orphans == 1 ? QStringLiteral("1 mark belongs to no category, so no category shows it.")
+                    : QStringLiteral("%1 marks belong to no category, so no category shows them.")
+                          .arg(orphans)) +
+      QStringLiteral(" Put them into the category \"%1\"?")
+          .arg(QString::fromUtf8(kRecoveredCategory));
+  if (dialogs_.AskConfirmation(this, question)) {
+    AdoptOrphanMarks(project_.CDCats(), project_.CDMarks());
+  }
+}
+
+void TfrmMain::ShowDiskState() {
+  if (project_.TablesChangedOnDisk()) {
+    statusBar()->showMessage(QString::fromUtf8(kTablesChangedOnDisk));
+  } else if (QStatusBar* bar = findChild<QStatusBar*>(); bar != nullptr) {
+    bar->clearMessage();
+  }
+}
+
+bool TfrmMain::SaveProjectAsked() {
+  SaveReport report;
+  bool cancelled = false;
+  const bool saved = RunCommand(
+      [&] {
+        try {
+          report = project_.SaveProject();
+        } catch (const SaveConflictError& conflict) {
+          wait_.reset();
+          const QString question =
+              FromMessageText(conflict.what()) +
+              QStringLiteral("\n\nOverwrite them? The version on disk goes to the backup files.");
+          if (!dialogs_.AskConfirmation(this, question)) {
+            cancelled = true;
+            return;
+          }
+          wait_.emplace();
+          report = project_.SaveProject(SaveMode::Overwrite);
+        }
+      },
+      true);
+  ShowDiskState();
+  if (!saved || cancelled) return false;
+  if (report.Merged) {
+    QString detail;
+    if (!report.Conflicts.empty()) {
+      detail = QStringLiteral("Changed here and there, kept as changed here:");
+      for (const std::string& record : report.Conflicts) detail += "\n" + FromTableText(record);
+    }
+    dialogs_.ShowMessage(
+        this, QStringLiteral("The tables had changed on disk; your changes were merged into them."),
+        detail);
+  }
+  return true;
 }
 
 void TfrmMain::OpenProjectAtStart(const std::string& dir) {
@@ -221,9 +295,7 @@ void TfrmMain::Load1Click() {
   RunCommand([this] { OpenProject(exeDir_); }, true);
 }
 
-void TfrmMain::Save1Click() {
-  RunCommand([this] { project_.SaveProject(); }, true);
-}
+void TfrmMain::Save1Click() { SaveProjectAsked(); }
 
 void TfrmMain::Reindex1Click() {
   RunCommand([this] { project_.ReindexMarks(); }, true);
@@ -367,7 +439,7 @@ bool TfrmMain::FormCloseQuery() {
   switch (dialogs_.AskSaveChanges(this)) {
     case TCloseAnswer::caYes:
       // A save that fails, also for want of a backup, keeps the window open.
-      return RunCommand([this] { project_.SaveProject(); }, true);
+      return SaveProjectAsked();
     case TCloseAnswer::caNo:
       return true;
     case TCloseAnswer::caCancel:

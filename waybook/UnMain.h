@@ -21,6 +21,7 @@
 #include "ui/main_layout.h"
 #include "ui/map/map_panel.h"
 #include "ui/marks_drag_drop.h"
+#include "ui/table_file_watch.h"
 #include "ui/table_model.h"
 #include "ui/wait_cursor.h"
 
@@ -81,6 +82,15 @@ class TfrmMain : public QMainWindow {
   void GRMarksDblClick();
 
   void OpenProject(const std::string& dir);
+  // Saves, merging into tables another program changed meanwhile, or asking
+  // to overwrite them where that cannot be done; false when the tables were
+  // not saved (an error was shown, or the user cancelled).
+  bool SaveProjectAsked();
+  // After a project was opened: says what was done about an interrupted
+  // save and offers to give marks of no category a category.
+  void CheckOpenedProject();
+  // The status bar says whether the tables changed on disk.
+  void ShowDiskState();
   void RunExport(ExportOperation operation, TExportScope scope, bool showCount);
   std::string AskExportFileName(TExportFormat format);
   void ShowGridMenu(DataGrid& grid, QMenu& menu, const QPoint& pos);
@@ -111,6 +121,7 @@ class TfrmMain : public QMainWindow {
   QMenu* PopupMarks_ = nullptr;
   MapPanel* map_ = nullptr;
   MarksDragDrop* dragDrop_ = nullptr;
+  TableFileWatch* tableWatch_ = nullptr;
   std::optional<WaitCursor> wait_;
   std::vector<std::unique_ptr<TfrmMain>> further_;
 };

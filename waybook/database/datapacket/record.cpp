@@ -41,6 +41,16 @@ Record& Record::operator=(const Record& other) {
   return *this;
 }
 
+Record Record::OwnedCopy() const {
+  Record copy;
+  if (size_ == 0) return copy;
+  copy.own_ = std::make_unique<char[]>(size_);
+  std::memcpy(copy.own_.get(), data_, size_);
+  copy.data_ = copy.own_.get();
+  copy.size_ = size_;
+  return copy;
+}
+
 Record& Record::operator=(Record&& other) noexcept {
   if (this == &other) return *this;
   own_ = std::move(other.own_);

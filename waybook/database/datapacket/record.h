@@ -56,6 +56,8 @@ class Record {
   }
 
   bool operator==(const Record& other) const { return Bytes() == other.Bytes(); }
+  // A copy that holds its own bytes, for keeping beyond the arena's life.
+  Record OwnedCopy() const;
   // Asks for the record's memory ahead of a read that will need it.
   void Prefetch() const {
     if (size_ != 0) __builtin_prefetch(data_);

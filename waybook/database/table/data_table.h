@@ -35,6 +35,18 @@ enum class TableEvent {
 
 using TableListener = std::function<void(TableEvent)>;
 
+// One change of a record, as an edit history keeps it: the values before and
+// after (owned copies; empty for an insert's before and a delete's after)
+// and the bookmark of the version after it (the deleted row for a delete).
+struct RecordChange {
+  enum class Kind { Insert, Modify, Delete };
+  Kind kind = Kind::Modify;
+  Record before;
+  Record after;
+  std::uint32_t row = 0;  // a bookmark
+};
+using ChangeObserver = std::function<void(const RecordChange&)>;
+
 // Keeps a listener registered for its own lifetime.
 class ListenerHandle {
  public:
@@ -177,6 +189,29 @@ class DataTable {
   // Copies every value of a record with the same fields into the edit buffer.
   void SetValues(const Record& record);
 
+  // --- work on records whatever is presented ---
+  // Deletes the current record a bookmark names.
+  void DeleteBookmark(Bookmark bookmark);
+  // Adds a record with every value as given, its id included (the next
+  // automatic id moves past it); gives its bookmark. For an edit history
+  // that puts back a deleted record.
+  Bookmark Restore(const Record& record);
+  // The current record a bookmark names, whether or not it is presented.
+  const Record& RecordAt(Bookmark bookmark) const { return packet_.rows[bookmark - 1].record; }
+  bool IsCurrent(Bookmark bookmark) const {
+    return bookmark != kNoBookmark && bookmark <= packet_.rows.size() &&
+           (packet_.rows[bookmark - 1].status & kRowNotCurrent) == 0;
+  }
+  // Called with every posted, deleted and restored record.
+  void SetChangeObserver(ChangeObserver observer) { observer_ = std::move(observer); }
+
+  // Between BeginBatch and EndBatch the index order and what is presented
+  // are brought up to date once, at the end, instead of at every post,
+  // delete and restore: many records change at the cost of about one. Only
+  // the bookmark operations above and EditBookmark may be used meanwhile.
+  void BeginBatch();
+  void EndBatch();
+
  private:
   [[noreturn]] void fail(const std::string& message) const;
   void checkActive() const;
@@ -191,6 +226,11 @@ class DataTable {
   int compareRecords(const Record& a, const Record& b) const;
   void indexRemove(std::uint32_t row);
   void indexInsert(std::uint32_t row);
+  // The row left the index order / joined it (deferred within a batch).
+  void unindexRow(std::uint32_t row);
+  void indexRow(std::uint32_t row);
+  void refreshAfterEdit(std::uint32_t keepRow);
+  void observe(RecordChange::Kind kind, const Record* before, std::uint32_t row);
   static constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
   // Recomputes the presented records; the cursor goes to `keepRow` when it
   // is presented, else to `fallbackPosition` (clamped).
@@ -236,10 +276,27 @@ class DataTable {
   std::uint32_t editRow_ = 0;
   bool modified_ = false;
 
+  ChangeObserver observer_;
+  int batchDepth_ = 0;
+  std::vector<std::uint32_t> batchRemoved_;
+  std::vector<std::uint32_t> batchAdded_;
+
   int disableCount_ = 0;
   bool pendingRefresh_ = false;
   std::shared_ptr<std::map<int, TableListener>> listeners_;
   int nextListenerId_ = 1;
+};
+
+// A batch of record changes for the object's lifetime (see BeginBatch).
+class EditBatch {
+ public:
+  explicit EditBatch(DataTable& table) : table_(table) { table_.BeginBatch(); }
+  ~EditBatch() { table_.EndBatch(); }
+  EditBatch(const EditBatch&) = delete;
+  EditBatch& operator=(const EditBatch&) = delete;
+
+ private:
+  DataTable& table_;
 };
 
 // Suspends a table's display for its own lifetime, also when an error ends

@@ -1,5 +1,6 @@
 // Reading the current record's fields and editing records.
 #include <algorithm>
+#include <optional>
 
 #include "database/datapacket/error.h"
 #include "database/datapacket/value_text.h"
@@ -157,13 +158,14 @@ std::uint32_t DataTable::appendRow(Record record, std::uint8_t status) {
 void DataTable::Post() {
   checkEditing();
   std::uint32_t row;
+  std::optional<Record> before;
   if (state_ == TableState::Edit) {
     // In the text form a modified row without a bin.hex value takes the value
     // of its previous version, so a value cleared by this edit is kept as
     // empty bytes rather than null: it must not come back from the old one.
-    const Record& before = packet_.rows[editRow_].record;
+    const Record& previous = packet_.rows[editRow_].record;
     for (std::size_t f = 0; f < packet_.fields.size(); ++f) {
-      if (packet_.fields[f].fieldType == "bin.hex" && edit_.IsNull(f) && !before.IsNull(f)) {
+      if (packet_.fields[f].fieldType == "bin.hex" && edit_.IsNull(f) && !previous.IsNull(f)) {
         edit_.SetRaw(f, {});
       }
     }
@@ -173,7 +175,8 @@ void DataTable::Post() {
       Cancel();
       return;
     }
-    indexRemove(editRow_);
+    if (observer_) before = old.record.OwnedCopy();
+    unindexRow(editRow_);
     const std::uint8_t status = std::uint8_t(kRowModified | (old.status & kRowNew));
     old.status = std::uint8_t(old.status | kRowOriginal);
     row = appendRow(std::move(updated), status);
@@ -186,10 +189,12 @@ void DataTable::Post() {
     row = appendRow(edit_.Build(), kRowNew);
     packet_.changeLog.push_back({row + 1, 0, kChangeInsert});
   }
-  indexInsert(row);
+  indexRow(row);
   state_ = TableState::Browse;
   notify(TableEvent::StateChanged);
-  refreshPresentation(row, cursor_);
+  observe(before ? RecordChange::Kind::Modify : RecordChange::Kind::Insert,
+          before ? &*before : nullptr, row);
+  refreshAfterEdit(row);
 }
 
 void DataTable::Delete() {
@@ -200,11 +205,97 @@ void DataTable::Delete() {
   }
   CheckBrowseMode();
   if (IsEmpty()) fail("Cannot perform this operation on an empty dataset");
-  const std::uint32_t row = currentRow();
-  indexRemove(row);
+  DeleteBookmark(currentRow() + 1);
+}
+
+void DataTable::DeleteBookmark(Bookmark bookmark) {
+  checkActive();
+  CheckBrowseMode();
+  if (!IsCurrent(bookmark)) fail("Record not found");
+  const std::uint32_t row = bookmark - 1;
+  unindexRow(row);
   packet_.rows[row].status = std::uint8_t(packet_.rows[row].status | kRowDeleted);
   packet_.changeLog.push_back({row + 1, 0, kChangeDelete});
-  refreshPresentation(kNoRow, cursor_);
+  observe(RecordChange::Kind::Delete, &packet_.rows[row].record, row);
+  refreshAfterEdit(kNoRow);
+}
+
+DataTable::Bookmark DataTable::Restore(const Record& record) {
+  checkActive();
+  CheckBrowseMode();
+  if (record.FieldCount() != packet_.fields.size()) fail("The record does not fit the table");
+  if (autoIncField_ >= 0 && !record.IsNull(std::size_t(autoIncField_))) {
+    const std::int64_t id = record.Int(std::size_t(autoIncField_));
+    packet_.autoIncValue = std::max(packet_.autoIncValue.value_or(1), id + 1);
+  }
+  const std::uint32_t row = appendRow(record.OwnedCopy(), kRowNew);
+  packet_.changeLog.push_back({row + 1, 0, kChangeInsert});
+  indexRow(row);
+  observe(RecordChange::Kind::Insert, nullptr, row);
+  refreshAfterEdit(row);
+  return row + 1;
+}
+
+void DataTable::observe(RecordChange::Kind kind, const Record* before, std::uint32_t row) {
+  if (!observer_) return;
+  RecordChange change;
+  change.kind = kind;
+  if (kind == RecordChange::Kind::Delete) {
+    change.before = before->OwnedCopy();
+  } else {
+    if (before) change.before = before->OwnedCopy();
+    change.after = packet_.rows[row].record.OwnedCopy();
+  }
+  change.row = row + 1;
+  observer_(change);
+}
+
+void DataTable::unindexRow(std::uint32_t row) {
+  if (batchDepth_ > 0) {
+    batchRemoved_.push_back(row);
+  } else {
+    indexRemove(row);
+  }
+}
+
+void DataTable::indexRow(std::uint32_t row) {
+  if (batchDepth_ > 0) {
+    batchAdded_.push_back(row);
+  } else {
+    indexInsert(row);
+  }
+}
+
+void DataTable::refreshAfterEdit(std::uint32_t keepRow) {
+  if (batchDepth_ == 0) refreshPresentation(keepRow, cursor_);
+}
+
+void DataTable::BeginBatch() {
+  checkActive();
+  CheckBrowseMode();
+  ++batchDepth_;
+}
+
+// The rows that left are dropped from the index order in one pass and the
+// rows that joined are sorted and merged into it in another.
+void DataTable::EndBatch() {
+  if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+  if (batchRemoved_.empty() && batchAdded_.empty()) return;
+  const std::uint32_t keep = IsEmpty() ? kNoRow : currentRow();
+  std::vector<bool> leaving(packet_.rows.size(), false);
+  for (std::uint32_t row : batchRemoved_) leaving[row] = true;
+  // A row added and changed again within the batch left again.
+  std::erase_if(batchAdded_, [&](std::uint32_t row) { return leaving[row]; });
+  std::erase_if(index_, [&](std::uint32_t row) { return leaving[row]; });
+  const auto less = [&](std::uint32_t a, std::uint32_t b) { return rowLess(a, b); };
+  std::sort(batchAdded_.begin(), batchAdded_.end(), less);
+  const std::size_t middle = index_.size();
+  index_.insert(index_.end(), batchAdded_.begin(), batchAdded_.end());
+  std::inplace_merge(index_.begin(), index_.begin() + std::ptrdiff_t(middle), index_.end(), less);
+  batchRemoved_.clear();
+  batchAdded_.clear();
+  const bool kept = keep != kNoRow && (packet_.rows[keep].status & kRowNotCurrent) == 0;
+  refreshPresentation(kept ? keep : kNoRow, cursor_);
 }
 
 void DataTable::SetNull(std::size_t field) {

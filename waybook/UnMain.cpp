@@ -67,6 +67,7 @@ TfrmMain::TfrmMain(EditorDialogs& dialogs, std::string exeDir, TfrmMain* mainFor
 // they go first.
 TfrmMain::~TfrmMain() {
   further_.clear();
+  delete edit_;
   delete dragDrop_;
   delete takeCentralWidget();
 }
@@ -124,6 +125,9 @@ void TfrmMain::CreateMenus() {
           [this] { RunExport(&MarksExporter::ExportGpx, TExportScope::esVisible, true); });
 
   connect(AddItem(bar, "Import1", "Import"), &QAction::triggered, this, &TfrmMain::Import1Click);
+  edit_ = new EditCommands(*this, project_, *GrCats_, *GRMarks_,
+                           [this](const std::exception& error) { ReportError(error); });
+  bar.addMenu(&edit_->Menu());
 
   AddDivider(bar, "N1");
   connect(AddItem(bar, "Reindex1", "Reindex"), &QAction::triggered, this, &TfrmMain::Reindex1Click);
@@ -144,6 +148,8 @@ void TfrmMain::CreateMenus() {
           &TfrmMain::ExportCatalogToKmzClick);
   connect(AddItem(*PopupCats_, "mnExportCatalogToGpx", "Export To Gpx"), &QAction::triggered, this,
           [this] { RunExport(&MarksExporter::ExportGpx, TExportScope::esCategory, true); });
+  PopupCats_->addSeparator();
+  PopupCats_->addAction(&edit_->UndoAction());
 
   PopupMarks_ = new QMenu(this);
   PopupMarks_->setObjectName(QStringLiteral("PopupMarks"));
@@ -155,6 +161,8 @@ void TfrmMain::CreateMenus() {
           &TfrmMain::mnExportToKmzClick);
   connect(AddItem(*PopupMarks_, "mnSaveSelectedToGpx", "Export To Gpx"), &QAction::triggered, this,
           [this] { RunExport(&MarksExporter::ExportGpx, TExportScope::esSelected, false); });
+  PopupMarks_->addSeparator();
+  PopupMarks_->addAction(&edit_->UndoAction());
 
   for (DataGrid* grid : {GrCats_, GRMarks_}) grid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(GrCats_, &QWidget::customContextMenuRequested, this,
@@ -211,6 +219,7 @@ void TfrmMain::UpdateCaption() { setWindowTitle(FromPathText(project_.Caption())
 
 // The caption names the new directory even when the open fails part way.
 void TfrmMain::OpenProject(const std::string& dir) {
+  edit_->History().Clear();
   try {
     project_.OpenProject(dir);
   } catch (...) {
@@ -274,6 +283,12 @@ bool TfrmMain::SaveProjectAsked() {
       true);
   ShowDiskState();
   if (!saved || cancelled) return false;
+  // A merge gave records new ids and places: the steps before it no longer fit.
+  if (report.Merged) {
+    edit_->History().Clear();
+  } else {
+    edit_->History().MarkSaved();
+  }
   if (report.Merged) {
     QString detail;
     if (!report.Conflicts.empty()) {
@@ -297,8 +312,16 @@ void TfrmMain::Load1Click() {
 
 void TfrmMain::Save1Click() { SaveProjectAsked(); }
 
+// Renumbering gives the table its data anew, which no step can undo.
 void TfrmMain::Reindex1Click() {
+  if (edit_->History().Stack().count() > 0 &&
+      !dialogs_.AskConfirmation(
+          this, QStringLiteral("Reindex renumbers the marks and ends the edit history: what was "
+                               "done before can no longer be undone. Go on?"))) {
+    return;
+  }
   RunCommand([this] { project_.ReindexMarks(); }, true);
+  edit_->History().Clear();
 }
 
 // The new window opens at the designed position and moves 20 pixels right
@@ -404,6 +427,7 @@ void TfrmMain::Import1Click() {
       true);
   progress.reset();
   if (!done || summary.Cancelled) return;
+  edit_->History().NameStep(QStringLiteral("import of %1 marks").arg(summary.Imported));
   QString detail;
   if (!summary.Warnings.empty()) {
     detail = QString::number(summary.Warnings.size()) + QStringLiteral(" warnings:");

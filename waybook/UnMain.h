@@ -17,6 +17,7 @@
 #include "ui/batch_start.h"
 #include "ui/data_grid.h"
 #include "ui/description_memo.h"
+#include "ui/edit_commands.h"
 #include "ui/editor_dialogs.h"
 #include "ui/main_layout.h"
 #include "ui/map/map_panel.h"
@@ -50,6 +51,7 @@ class TfrmMain : public QMainWindow {
   QMenu& PopupCats() const { return *PopupCats_; }
   QMenu& PopupMarks() const { return *PopupMarks_; }
   MapPanel& Map() const { return *map_; }
+  EditCommands& Edit() const { return *edit_; }
   const MarksDragDrop& DragDrop() const { return *dragDrop_; }
   // The windows that "New" opened from any window of the program, oldest
   // first; a closed one is hidden and stays here until the program ends.
@@ -122,6 +124,7 @@ class TfrmMain : public QMainWindow {
   MapPanel* map_ = nullptr;
   MarksDragDrop* dragDrop_ = nullptr;
   TableFileWatch* tableWatch_ = nullptr;
+  EditCommands* edit_ = nullptr;
   std::optional<WaitCursor> wait_;
   std::vector<std::unique_ptr<TfrmMain>> further_;
 };

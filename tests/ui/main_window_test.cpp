@@ -121,6 +121,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithoutShortcuts) {
                {"Save1", "Save"},
                {"mnExportMP", "Export"},
                {"Import1", "Import"},
+               {"Edit1", "Edit"},
                {"N1", "|", false},
                {"Reindex1", "Reindex"},
                {"New1", "New"},
@@ -142,17 +143,28 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithoutShortcuts) {
               {{"mnExportCatalogToKml", "Export To Kml"},
                {"mnExportCatalogToWpt", "Export To Wpt"},
                {"ExportCatalogToKmz", "Export To Kmz"},
-               {"mnExportCatalogToGpx", "Export To Gpx"}},
+               {"mnExportCatalogToGpx", "Export To Gpx"},
+               {"", ""},
+               {"Undo1", "Undo", false}},
               "PopupCats");
   expectItems(window->PopupMarks().actions(),
               {{"mnSaveSelectedToKml", "Export To Kml"},
                {"mnSaveSelectedToWpt", "Export To Wpt"},
                {"mnExportToKmz", "Export To Kmz"},
-               {"mnSaveSelectedToGpx", "Export To Gpx"}},
+               {"mnSaveSelectedToGpx", "Export To Gpx"},
+               {"", ""},
+               {"Undo1", "Undo", false}},
               "PopupMarks");
   EXPECT_EQ(window->GrCats().contextMenuPolicy(), Qt::CustomContextMenu);
   EXPECT_EQ(window->GRMarks().contextMenuPolicy(), Qt::CustomContextMenu);
+  // Only the edit history has keys: Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y.
+  EXPECT_EQ(Action(*window, "Undo1").shortcuts(),
+            QList<QKeySequence>{QKeySequence::fromString("Ctrl+Z")});
+  EXPECT_EQ(Action(*window, "Redo1").shortcuts(),
+            (QList<QKeySequence>{QKeySequence::fromString("Ctrl+Shift+Z"),
+                                 QKeySequence::fromString("Ctrl+Y")}));
   for (const QAction* action : window->findChildren<QAction*>()) {
+    if (action->objectName() == "Undo1" || action->objectName() == "Redo1") continue;
     EXPECT_TRUE(action->shortcut().isEmpty()) << action->objectName().toStdString();
     EXPECT_FALSE(action->text().contains('&')) << action->objectName().toStdString();
   }
@@ -328,7 +340,12 @@ TEST_F(MainWindowTest, SaveAndReindexRunOnTheProject) {
   EXPECT_TRUE(fs::exists(projectDir_ / "Categorymarks.~sml"));
   EXPECT_NE(ReadFile(projectDir_ / kCategoriesFile).find(Cp("Яры")), std::string::npos);
 
+  // With steps to undo, Reindex asks first: it ends the edit history.
+  dialogs_.confirmAnswer = true;
   Trigger(*window, "Reindex1");
+  ASSERT_EQ(dialogs_.confirmations.size(), 1);
+  EXPECT_TRUE(dialogs_.confirmations[0].contains("ends the edit history"));
+  EXPECT_EQ(window->Edit().History().Stack().count(), 0);
   const DataTable& marks = window->Project().CDMarks();
   EXPECT_EQ(marks.Packet().autoIncValue, 5);
   EXPECT_FALSE(window->Project().HasUnsavedChanges());

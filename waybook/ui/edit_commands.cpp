@@ -1,0 +1,85 @@
+#include "ui/edit_commands.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QWidget>
+
+namespace waybook {
+
+EditCommands::EditCommands(QWidget& window, MarksProject& project, DataGrid& cats, DataGrid& marks,
+                           ErrorSink errors)
+    : QObject(&window),
+      project_(project),
+      cats_(cats),
+      marks_(marks),
+      errors_(std::move(errors)),
+      history_(project.CDCats(), project.CDMarks(), this) {
+  menu_ = new QMenu(QStringLiteral("Edit"), &window);
+  menu_->setObjectName(QStringLiteral("EditMenu"));
+  menu_->menuAction()->setObjectName(QStringLiteral("Edit1"));
+
+  QUndoStack& stack = history_.Stack();
+  undo_ = stack.createUndoAction(this, QStringLiteral("Undo"));
+  redo_ = stack.createRedoAction(this, QStringLiteral("Redo"));
+  undo_->setObjectName(QStringLiteral("Undo1"));
+  redo_->setObjectName(QStringLiteral("Redo1"));
+  // The stack's own slots run the command directly: ours post an edit first.
+  disconnect(undo_, &QAction::triggered, nullptr, nullptr);
+  disconnect(redo_, &QAction::triggered, nullptr, nullptr);
+  connect(undo_, &QAction::triggered, this, &EditCommands::undo);
+  connect(redo_, &QAction::triggered, this, &EditCommands::redo);
+  undo_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  redo_->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  for (QAction* action : {undo_, redo_}) {
+    // An open cell editor or the memo takes these keys for its own text.
+    action->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(action);
+    menu_->addAction(action);
+  }
+  history_.SetPlaceSink([this](const EditHistory::Place& place) { moveTo(place); });
+  history_.SetErrorSink([this](const std::exception& error) { errors_(error); });
+}
+
+void EditCommands::undo() {
+  try {
+    for (DataTable* table : {&project_.CDCats(), &project_.CDMarks()}) table->CheckBrowseMode();
+    history_.CloseStep();
+    history_.Stack().undo();
+  } catch (const std::exception& error) {
+    errors_(error);
+  }
+}
+
+void EditCommands::redo() {
+  try {
+    for (DataTable* table : {&project_.CDCats(), &project_.CDMarks()}) table->CheckBrowseMode();
+    history_.CloseStep();
+    history_.Stack().redo();
+  } catch (const std::exception& error) {
+    errors_(error);
+  }
+}
+
+// The categories grid goes to the mark's category, the marks grid to the mark.
+void EditCommands::moveTo(const EditHistory::Place& place) {
+  DataTable& cats = project_.CDCats();
+  DataTable& marks = project_.CDMarks();
+  if (place.table == nullptr || !place.table->IsCurrent(place.record)) return;
+  if (place.table == &cats) {
+    cats.GotoBookmark(place.record);
+    return;
+  }
+  const std::int64_t category = marks.RecordAt(place.record).Int(marks.Field("categoryid"));
+  const std::size_t id = cats.Field("id");
+  for (int i = 0; i < cats.RecordCount(); ++i) {
+    if (cats.PresentedRecord(i).Int(id) == category) {
+      if (cats.RecNo() != i) cats.SetRecNo(i);
+      break;
+    }
+  }
+  marks.GotoBookmark(place.record);
+}
+
+}  // namespace waybook

@@ -67,6 +67,7 @@ TfrmMain::TfrmMain(EditorDialogs& dialogs, std::string exeDir, TfrmMain* mainFor
 // they go first.
 TfrmMain::~TfrmMain() {
   further_.clear();
+  delete bulk_;
   delete edit_;
   delete dragDrop_;
   delete takeCentralWidget();
@@ -163,6 +164,8 @@ void TfrmMain::CreateMenus() {
           [this] { RunExport(&MarksExporter::ExportGpx, TExportScope::esSelected, false); });
   PopupMarks_->addSeparator();
   PopupMarks_->addAction(&edit_->UndoAction());
+  bulk_ = new BulkEdits(*this, project_, *GrCats_, *GRMarks_, edit_->History(), dialogs_);
+  bulk_->AddTo(edit_->Menu(), *PopupMarks_);
 
   for (DataGrid* grid : {GrCats_, GRMarks_}) grid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(GrCats_, &QWidget::customContextMenuRequested, this,

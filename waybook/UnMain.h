@@ -15,6 +15,7 @@
 #include "database/project/project.h"
 #include "export/marks_exporter.h"
 #include "ui/batch_start.h"
+#include "ui/bulk_edits.h"
 #include "ui/data_grid.h"
 #include "ui/description_memo.h"
 #include "ui/edit_commands.h"
@@ -125,6 +126,7 @@ class TfrmMain : public QMainWindow {
   MarksDragDrop* dragDrop_ = nullptr;
   TableFileWatch* tableWatch_ = nullptr;
   EditCommands* edit_ = nullptr;
+  BulkEdits* bulk_ = nullptr;
   std::optional<WaitCursor> wait_;
   std::vector<std::unique_ptr<TfrmMain>> further_;
 };

@@ -71,14 +71,18 @@ TEST(GpxReader, ReadsWaypointsRoutesAndTracks) {
              "<wpt lat=\"1\" lon=\"1,5\"/>"
              "<rte><name>r</name></rte>"
              "<trk><name>t</name><trkseg><trkpt lat=\"1\" lon=\"1\"/></trkseg><trkseg/></trk>"
-             "<trk><name>bare</name></trk>"),
-       "t (1) |  |  | 1 1\n",
+             "<trk><name>bare</name></trk>"
+             "<trk><name>three</name><trkseg><trkpt lat=\"2\" lon=\"2\"/></trkseg><trkseg>"
+             "<trkpt lat=\"2\" lon=\"x\"/></trkseg><trkseg><trkpt lat=\"3\" lon=\"3\"/>"
+             "</trkseg></trk>"),
+       "t |  |  | 1 1\nthree (1) |  |  | 2 2\nthree (2) |  |  | 3 3\n",
        {{"t.gpx", "waypoint \"north\"", "latitude outside", "skipped"},
         {"t.gpx", "waypoint \"no lon\"", "not a pair of numbers"},
         {"t.gpx", "waypoint 3", "lon=\"1,5\""},
         {"t.gpx", "route \"r\"", "no points"},
         {"t.gpx", "track \"t\" segment 2", "no points"},
-        {"t.gpx", "track \"bare\"", "no track segment"}}},
+        {"t.gpx", "track \"bare\"", "no track segment"},
+        {"t.gpx", "track \"three\" segment 2", "not a pair of numbers"}}},
   };
   for (const ReaderCase& c : cases) {
     SCOPED_TRACE(c.what);

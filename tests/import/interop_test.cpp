@@ -101,6 +101,24 @@ TEST_F(ImportInteropTest, GpsbabelKml) {
                                     {3, "Path"}}));
 }
 
+// With "track=1" gpsbabel writes a track whose points have times as one
+// gx:Track of all its segments' points (and no line with "lines=0").
+TEST_F(ImportInteropTest, GpsbabelKmlTracks) {
+  REQUIRE_TOOL("gpsbabel");
+  test::WriteFile(path("timed.gpx"),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" "
+                  "creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><name>Timed"
+                  "</name><trkseg><trkpt lat=\"10.123456\" lon=\"20.654321\"><ele>5</ele><time>"
+                  "2024-01-01T00:00:00Z</time></trkpt><trkpt lat=\"10.2\" lon=\"20.3\"><time>"
+                  "2024-01-01T00:01:00Z</time></trkpt></trkseg><trkseg><trkpt lat=\"-11\" "
+                  "lon=\"-21\"><time>2024-01-01T00:02:00Z</time></trkpt></trkseg></trk></gpx>\n");
+  run({"gpsbabel", "-i", "gpx", "-f", path("timed.gpx"), "-o", "kml,track=1,lines=0,points=0", "-F",
+       path("t.kml")});
+  ASSERT_NE(test::ReadFile(path("t.kml")).find("<gx:Track>"), std::string::npos);
+  TImportedMark timed{"Timed", "", "", {{20.654321, 10.123456}, {20.3, 10.2}, {-21, -11}}};
+  expectSame(read("t.kml"), {timed});
+}
+
 TEST_F(ImportInteropTest, GpsbabelOziWaypoints) {
   REQUIRE_TOOL("gpsbabel");
   run({"gpsbabel", "-i", "gpx", "-f", path("source.gpx"), "-o", "ozi,codec=windows-1251", "-F",

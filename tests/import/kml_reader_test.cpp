@@ -12,8 +12,14 @@ namespace {
 
 std::string Kml(const std::string& body) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>" +
+         "<kml xmlns=\"http://www.opengis.net/kml/2.2\" "
+         "xmlns:gx=\"http://www.google.com/kml/ext/2.2\"><Document>" +
          body + "</Document></kml>\n";
+}
+
+std::string Point(int n) {
+  return "<Point><coordinates>" + std::to_string(n) + "," + std::to_string(n) +
+         "</coordinates></Point>";
 }
 
 struct KmlCase {
@@ -102,7 +108,7 @@ std::vector<KmlCase> Cases() {
            "<Placemark><name>none</name></Placemark>"
            "<Placemark><name>half</name><MultiGeometry><Point><coordinates>1,1</coordinates>"
            "</Point><Point><coordinates>1,nan</coordinates></Point></MultiGeometry></Placemark>"),
-       "ok |  |  | 1 1\nhalf (1) |  |  | 1 1\n",
+       "ok |  |  | 1 1\nhalf |  |  | 1 1\n",
        {{"t.kml", "placemark \"nan\"", "not a number", "skipped"},
         {"t.kml", "placemark \"far\"", "longitude outside"},
         {"t.kml", "placemark \"pole\"", "latitude outside"},
@@ -111,6 +117,80 @@ std::vector<KmlCase> Cases() {
         {"t.kml", "placemark 7", "not a number"},
         {"t.kml", "placemark \"none\"", "no geometry"},
         {"t.kml", "placemark \"half\" part 2", "not a number"}}},
+      {"gx:Track and KML 2.3 Track: a path of the coord points; times and the rest left out",
+       Kml("<Placemark><name>Ride</name><gx:Track><when>2024-05-01T07:00:00Z</when>"
+           "<when>2024-05-01T07:00:05Z</when><gx:coord>13.4 52.5 40</gx:coord>"
+           "<gx:coord>\n13.5\t52.625 </gx:coord><gx:angles>0 0 0</gx:angles><Model><Link><href>"
+           "m.dae</href></Link></Model></gx:Track></Placemark>"
+           "<Placemark><name>Walk</name><Track><coord>1 2 3</coord><coord>2 3</coord>"
+           "<ExtendedData><SchemaData schemaUrl=\"#s\"><SimpleArrayData name=\"speed\"><value>5"
+           "</value><value>6</value></SimpleArrayData></SchemaData></ExtendedData></Track>"
+           "</Placemark>"),
+       "Ride |  |  | 13.4 52.5, 13.5 52.625\nWalk |  |  | 1 2, 2 3\n",
+       {}},
+      {"MultiTrack: a mark a track, named \"name (n)\" when there are several",
+       Kml("<Placemark><name>Day</name><description>d</description><gx:MultiTrack>"
+           "<altitudeMode>absolute</altitudeMode><gx:interpolate>1</gx:interpolate><gx:Track>"
+           "<gx:coord>1 1</gx:coord><gx:coord>2 2</gx:coord></gx:Track><gx:Track><gx:coord>3 3"
+           "</gx:coord></gx:Track></gx:MultiTrack></Placemark>"
+           "<Placemark><name>Alone</name><MultiTrack><Track><coord>5 5</coord><coord>6 6</coord>"
+           "</Track></MultiTrack></Placemark>"
+           "<Placemark><name>Mixed</name><MultiGeometry>" +
+           Point(7) + "<gx:Track><gx:coord>8 8</gx:coord></gx:Track></MultiGeometry></Placemark>"),
+       "Day (1) | d |  | 1 1, 2 2\nDay (2) | d |  | 3 3\nAlone |  |  | 5 5, 6 6\n"
+       "Mixed (1) |  |  | 7 7\nMixed (2) |  |  | 8 8\n",
+       {}},
+      {"bad tracks are skipped; only the parts that make marks are numbered",
+       Kml("<Placemark><name>T</name><gx:MultiTrack><gx:Track><gx:coord>1 1</gx:coord>"
+           "</gx:Track><gx:Track><gx:coord>1</gx:coord></gx:Track><gx:Track><gx:coord>2 2"
+           "</gx:coord></gx:Track></gx:MultiTrack></Placemark>"
+           "<Placemark><name>U</name><gx:MultiTrack><gx:Track><gx:coord>1 1</gx:coord></gx:Track>"
+           "<gx:Track><when>2024-05-01T07:00:00Z</when></gx:Track></gx:MultiTrack></Placemark>"
+           "<Placemark><name>V</name><gx:Track><gx:coord>x 1</gx:coord></gx:Track></Placemark>"
+           "<Placemark><name>W</name><Track><coord>1 91</coord></Track></Placemark>"
+           "<Placemark><name>S</name><Model><Location><longitude>1</longitude><latitude>2"
+           "</latitude></Location></Model></Placemark>"
+           "<Placemark><name>G</name><MultiGeometry><LineString><coordinates>1,1 2,x</coordinates>"
+           "</LineString>" +
+           Point(3) + Point(4) + "</MultiGeometry></Placemark>"),
+       "T (1) |  |  | 1 1\nT (2) |  |  | 2 2\nU |  |  | 1 1\nG (1) |  |  | 3 3\nG (2) |  |  | 4 "
+       "4\n",
+       {{"t.kml", "placemark \"T\" part 2", "\"1\" has no latitude", "skipped"},
+        {"t.kml", "placemark \"U\" part 2", "empty geometry"},
+        {"t.kml", "placemark \"V\"", "\"x 1\" is not a number"},
+        {"t.kml", "placemark \"W\"", "latitude outside"},
+        {"t.kml", "placemark \"S\"", "Model is not supported"},
+        {"t.kml", "placemark \"S\"", "no geometry"},
+        {"t.kml", "placemark \"G\" part 1", "not a number"}}},
+      {"a description holding markup keeps it as written, white space between elements too",
+       Kml("<Placemark><name>C</name><description>Description<br/><i>Interesting</i> <b>&amp;"
+           "</b> old &lt;x&gt;</description>" +
+           Point(1) +
+           "</Placemark><Placemark><name>X</name><description>\n  <div "
+           "xmlns=\"http://www.w3.org/1999/xhtml\"><p class='a&quot;b'>Open <b>daily</b>\n"
+           "<![CDATA[<u>&</u>]]></p><img src=\"a.png\" /></div>\n</description>" +
+           Point(2) +
+           "</Placemark><Placemark><name>\n Y </name><description>plain &lt;b&gt; text"
+           "</description>" +
+           Point(3) +
+           "</Placemark><Placemark><name>Z</name><description>\n <![CDATA[<b>bold</b>]]>\n"
+           "</description>" +
+           Point(4) + "</Placemark>"),
+       "C | Description<br/><i>Interesting</i> <b>&amp;</b> old &lt;x&gt; |  | 1 1\n"
+       "X | <div xmlns=\"http://www.w3.org/1999/xhtml\"><p class=\"a&quot;b\">Open <b>daily</b>"
+       "\\n<u>&</u></p><img src=\"a.png\"/></div> |  | 2 2\n"
+       "  Y  | plain <b> text |  | 3 3\nZ | <b>bold</b> |  | 4 4\n",
+       {}},
+      {"letters Windows-1251 lacks lose their marks, composed first; the rest become ?",
+       Kml("<Placemark><name>Münster šđčćž</name><description>Straße Ærø Łódź ﬁx ｘ Hà Nội"
+           "</description>" +
+           Point(1) + "</Placemark><Placemark><name>Mu\u0308nster и\u0306 ё \u0301</name>" +
+           Point(2) + "</Placemark><Placemark><name>漢字 ½</name>" + Point(3) + "</Placemark>"),
+       "Munster sdccz | Strasse AEro Lodz fix x Ha Noi |  | 1 1\nMunster й ё  |  |  | 2 2\n"
+       "?? ? |  |  | 3 3\n",
+       {{"t.kml", "18 characters have no Windows-1251 form and were stored without their marks",
+         "(\"ü\" as \"u\")"},
+        {"t.kml", "3 characters have no Windows-1251 form and became \"?\""}}},
       {"entities of a document type declaration are not expanded",
        "<?xml version=\"1.0\"?>\n<!DOCTYPE kml [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
        "\"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>\n"

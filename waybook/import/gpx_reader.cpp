@@ -102,26 +102,33 @@ class GpxReader {
   void readTrack(const pugi::xml_node& node) {
     const TImportedMark track = describe(node);
     const std::size_t ordinal = ++tracks_;
-    std::size_t segments = 0;
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-      segments += LocalName(child) == "trkseg";
-    }
-    if (segments == 0) {
-      log_.Warn(log_.ObjectLabel("track", track.Name, ordinal), "no track segment; skipped");
-    }
-    std::size_t n = 0;
+    struct Segment {
+      std::vector<TImportPoint> points;
+      std::string problem;
+    };
+    std::vector<Segment> segments;
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
       if (LocalName(child) != "trkseg") continue;
-      ++n;
+      segments.emplace_back();
+      segments.back().problem = points(child, "trkpt", segments.back().points);
+    }
+    if (segments.empty()) {
+      log_.Warn(log_.ObjectLabel("track", track.Name, ordinal), "no track segment; skipped");
+    }
+    // Only the segments that make marks are numbered; a warning names a
+    // segment by its place in the track.
+    std::size_t made = 0;
+    for (const Segment& segment : segments) made += segment.problem.empty();
+    std::size_t number = 0;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
       TImportedMark mark = track;
-      std::string part;
-      if (segments > 1) {
-        const std::string suffix = "(" + std::to_string(n) + ")";
+      if (made > 1 && segments[i].problem.empty()) {
+        const std::string suffix = "(" + std::to_string(++number) + ")";
         mark.Name = track.Name.empty() ? suffix : track.Name + " " + suffix;
-        part = " segment " + std::to_string(n);
       }
-      const std::string problem = points(child, "trkpt", mark.Points);
-      add(std::move(mark), "track", track.Name, ordinal, part, problem);
+      mark.Points = std::move(segments[i].points);
+      const std::string part = segments.size() > 1 ? " segment " + std::to_string(i + 1) : "";
+      add(std::move(mark), "track", track.Name, ordinal, part, segments[i].problem);
     }
   }
 

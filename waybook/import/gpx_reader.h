@@ -1,9 +1,10 @@
 #pragma once
 // GPX 1.0 and 1.1: every waypoint (wpt) gives a point mark, every route (rte)
 // a line of its route points, every track segment (trkseg) a line; a track
-// of several segments gives marks named "name (n)". Name from "name",
-// description from "desc", else "cmt"; a waypoint's "sym" names its icon
-// (sym + ".png") when the icon folder holds such an icon in any letter case.
+// of several segments that make marks gives marks named "name (n)". Name from
+// "name", description from "desc", else "cmt"; a waypoint's "sym" names its
+// icon (sym + ".png") when the icon folder holds such an icon in any letter
+// case.
 
 #include <string>
 

@@ -57,6 +57,10 @@ void ImportLog::Warn(std::string_view object, std::string_view problem) {
 }
 
 void ImportLog::appendFromUtf8(std::string& out, std::string_view text) {
+  // The start of the run of well-formed UTF-8 being read, in the text and in
+  // `out`: a character the code page lacks makes the whole run go the slow
+  // way, where a combining mark may join the letter before it.
+  std::size_t run = 0, runOut = out.size();
   for (std::size_t pos = 0; pos < text.size();) {
     const auto b = static_cast<unsigned char>(text[pos]);
     if (b < 0x80) {
@@ -68,13 +72,26 @@ void ImportLog::appendFromUtf8(std::string& out, std::string_view text) {
     const std::size_t length = DecodeUtf8(text, pos, c);
     if (length == 0) {  // not UTF-8: the byte as it is
       out += static_cast<char>(b);
-      ++pos;
+      run = ++pos;
+      runOut = out.size();
       continue;
     }
-    const int mapped = UnicodeToCp1251(c);
-    if (mapped < 0) ++replaced_;
-    out += mapped < 0 ? '?' : static_cast<char>(mapped);
-    pos += length;
+    if (const int mapped = UnicodeToCp1251(c); mapped >= 0) {
+      out += static_cast<char>(mapped);
+      pos += length;
+      continue;
+    }
+    std::size_t end = pos + length;
+    while (end < text.size()) {
+      const std::size_t next =
+          static_cast<unsigned char>(text[end]) < 0x80 ? 1 : DecodeUtf8(text, end, c);
+      if (next == 0) break;
+      end += next;
+    }
+    out.resize(runOut);
+    AppendPlainCp1251(out, text.substr(run, end - run), letters_);
+    pos = run = end;
+    runOut = out.size();
   }
 }
 
@@ -155,11 +172,19 @@ std::string ImportLog::ObjectLabel(std::string_view kind, std::string_view cp125
 }
 
 std::vector<std::string> ImportLog::TakeWarnings() {
-  if (replaced_ > 0) {
-    Warn(std::to_string(replaced_) + (replaced_ == 1 ? " character has" : " characters have") +
-         " no Windows-1251 form and became \"?\"");
-    replaced_ = 0;
+  auto characters = [](std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " character has" : " characters have");
+  };
+  if (letters_.plain > 0) {
+    Warn(characters(letters_.plain) + " no Windows-1251 form and " +
+         (letters_.plain == 1 ? "was" : "were") + " stored without " +
+         (letters_.plain == 1 ? "its" : "their") + " marks" +
+         (letters_.example.empty() ? "" : " (" + letters_.example + ")"));
   }
+  if (letters_.replaced > 0) {
+    Warn(characters(letters_.replaced) + " no Windows-1251 form and became \"?\"");
+  }
+  letters_ = {};
   return std::move(warnings_);
 }
 

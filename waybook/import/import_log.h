@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "import/plain_letters.h"
+
 namespace waybook {
 
 // Decodes the well-formed UTF-8 sequence at `pos`: its length, or 0 when the
@@ -35,7 +37,8 @@ class ImportLog {
   // "<file>: <object>: <problem>"; `object` is UTF-8 (see ObjectLabel).
   void Warn(std::string_view object, std::string_view problem);
 
-  // A name or other one-line text for a table: converted, every line break
+  // A name or other one-line text for a table: converted (UTF-8 text as
+  // AppendPlainCp1251 converts it), every line break
   // one space, NUL and (but in an 8-bit file) other control characters
   // except TAB dropped.
   std::string LineText(std::string_view text);
@@ -47,7 +50,8 @@ class ImportLog {
   std::string ObjectLabel(std::string_view kind, std::string_view cp1251Name,
                           std::size_t ordinal) const;
 
-  // The warnings, with one more at the end when characters became "?".
+  // The warnings, with one more at the end for characters stored in a plain
+  // form and one for those that became "?" (see AppendPlainCp1251).
   std::vector<std::string> TakeWarnings();
 
  private:
@@ -57,7 +61,7 @@ class ImportLog {
 
   std::string source_;
   TextForm form_ = TextForm::Utf8;
-  std::size_t replaced_ = 0;
+  PlainLetterCounts letters_;
   std::vector<std::string> warnings_;
 };
 

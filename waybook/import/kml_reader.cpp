@@ -1,5 +1,6 @@
 #include "import/kml_reader.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "database/datapacket/error.h"
@@ -45,6 +46,60 @@ std::string parseCoordinates(std::string_view text, std::vector<TImportPoint>& p
     points.push_back(p);
   }
   return points.empty() ? "empty geometry" : std::string();
+}
+
+// Parses the "coord" children of a Track: "lon lat [alt]" each, separated by
+// blanks; the problem, or an empty text when every one is a valid point.
+std::string parseTrack(const pugi::xml_node& track, std::vector<TImportPoint>& points,
+                       std::string& scratch) {
+  for (pugi::xml_node coord = track.first_child(); coord; coord = coord.next_sibling()) {
+    if (coord.type() != pugi::node_element || LocalName(coord) != "coord") continue;
+    const std::string_view text = TrimBlanks(ElementText(coord, scratch));
+    std::size_t lonEnd = 0;
+    while (lonEnd < text.size() && !isBlank(text[lonEnd])) ++lonEnd;
+    std::size_t latBegin = lonEnd;
+    while (latBegin < text.size() && isBlank(text[latBegin])) ++latBegin;
+    std::size_t latEnd = latBegin;
+    while (latEnd < text.size() && !isBlank(text[latEnd])) ++latEnd;
+    if (latBegin == latEnd) return "coordinate \"" + std::string(text) + "\" has no latitude";
+    TImportPoint p;
+    if (!ParseDegrees(text.substr(0, lonEnd), p.Lon) ||
+        !ParseDegrees(text.substr(latBegin, latEnd - latBegin), p.Lat)) {
+      return "coordinate \"" + std::string(text) + "\" is not a number";
+    }
+    if (std::string problem = PointProblem(p.Lon, p.Lat); !problem.empty()) {
+      return "coordinate \"" + std::string(text) + "\": " + problem;
+    }
+    points.push_back(p);
+  }
+  return points.empty() ? "empty geometry" : std::string();
+}
+
+// True when some description holds elements rather than text and CDATA
+// alone: the document is then read with the white space between elements,
+// which the markup needs to stay as written.
+bool descriptionsHoldMarkup(std::string_view text) {
+  constexpr std::string_view kOpen = "<description", kClose = "</description";
+  for (std::size_t pos = text.find(kOpen); pos != std::string_view::npos;
+       pos = text.find(kOpen, pos)) {
+    pos += kOpen.size();
+    const std::size_t end = text.find('>', pos);
+    if (end == std::string_view::npos) return false;
+    if (!(isBlank(text[pos]) || text[pos] == '>') || text[end - 1] == '/') continue;
+    for (pos = end + 1;;) {
+      const std::size_t tag = text.find('<', pos);
+      if (tag == std::string_view::npos) return false;
+      const std::string_view rest = text.substr(tag);
+      if (rest.starts_with(kClose)) {
+        pos = tag + kClose.size();
+        break;
+      }
+      if (!rest.starts_with("<![CDATA[")) return true;
+      pos = text.find("]]>", tag);
+      if (pos == std::string_view::npos) return false;
+    }
+  }
+  return false;
 }
 
 void closeRing(std::vector<TImportPoint>& points) {
@@ -129,7 +184,7 @@ class KmlDocumentReader {
     ++ordinal_;
     TImportedMark mark;
     mark.Name = log_.LineText(ChildText(placemark, "name", scratch_));
-    mark.Descr = log_.Descr(ChildText(placemark, "description", scratch_));
+    mark.Descr = log_.Descr(ChildContent(placemark, "description", scratch_));
     // Built only for a warning: most placemarks need none.
     const auto label = [&, ordinal = ordinal_] {
       return log_.ObjectLabel("placemark", mark.Name, ordinal);
@@ -139,11 +194,17 @@ class KmlDocumentReader {
     std::vector<std::string> problems;
     for (pugi::xml_node node = NextElement(placemark, placemark, true); node;) {
       const std::string_view kind = LocalName(node);
-      const bool multi = kind == "MultiGeometry";
+      // The parts of a MultiGeometry, and the tracks of a MultiTrack (KML
+      // 2.3, or gx: of Google's extension), are read one by one.
+      const bool multi = kind == "MultiGeometry" || kind == "MultiTrack";
       if (kind == "Point" || kind == "LineString" || kind == "LinearRing" || kind == "Polygon") {
         parts.emplace_back();
         problems.push_back(readGeometry(node, kind, parts.back(), label));
-      } else if (kind == "Model" || kind == "Track" || kind == "MultiTrack") {
+      } else if (kind == "Track") {
+        // A path through its "coord" points; the times of "when" are not kept.
+        parts.emplace_back();
+        problems.push_back(parseTrack(node, parts.back(), scratch_));
+      } else if (kind == "Model") {
         log_.Warn(label(),
                   "the geometry " + std::string(node.name()) + " is not supported; skipped");
       }
@@ -154,13 +215,16 @@ class KmlDocumentReader {
       return;
     }
     const std::string icon = placemarkIcon(placemark);
+    // Only the parts that make marks are numbered.
+    const auto made = std::size_t(std::count(problems.begin(), problems.end(), std::string()));
+    std::size_t number = 0;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-      const std::string suffix = parts.size() > 1 ? "(" + std::to_string(i + 1) + ")" : "";
       if (!problems[i].empty()) {
-        log_.Warn(suffix.empty() ? label() : label() + " part " + std::to_string(i + 1),
+        log_.Warn(parts.size() == 1 ? label() : label() + " part " + std::to_string(i + 1),
                   problems[i] + "; skipped");
         continue;
       }
+      const std::string suffix = made > 1 ? "(" + std::to_string(++number) + ")" : "";
       TImportedMark part;
       part.Name = suffix.empty()      ? mark.Name
                   : mark.Name.empty() ? suffix
@@ -203,7 +267,7 @@ class KmlDocumentReader {
 void ReadKmlDocument(std::string& bytes, ImportLog& log, const KmlIconNamer& iconName,
                      std::vector<TImportedMark>& marks) {
   pugi::xml_document doc;
-  LoadXmlDocument(doc, bytes, log);
+  LoadXmlDocument(doc, bytes, log, descriptionsHoldMarkup(bytes) ? XmlSpace::Keep : XmlSpace::Drop);
   const pugi::xml_node root = doc.document_element();
   if (LocalName(root) != "kml") throw Error(log.Source() + ": not a KML document");
   KmlDocumentReader(log, iconName, marks).Read(root);

@@ -1,10 +1,13 @@
 #pragma once
-// KML documents (2.0 to 2.2): every Placemark at any depth, with its name,
-// description, icon and geometry. Point, LineString, LinearRing and Polygon
-// (outer boundary; inner ones are dropped with a warning) each give a mark;
-// the parts of a MultiGeometry give a mark each, named "name (n)". A
-// placemark's icon is the href of its own Style, else of the Style or
-// StyleMap (its "normal" style) that its styleUrl names in the document.
+// KML documents (2.0 to 2.3): every Placemark at any depth, with its name,
+// description, icon and geometry. Point, LineString, LinearRing, Polygon
+// (outer boundary; inner ones are dropped with a warning) and Track (KML 2.3
+// or gx:Track, a path of its "coord" points) each give a mark; the parts of a
+// MultiGeometry and the tracks of a MultiTrack give a mark each, named
+// "name (n)" when more than one of them makes a mark. A description holding
+// markup keeps it as written. A placemark's icon is the href of its own
+// Style, else of the Style or StyleMap (its "normal" style) that its styleUrl
+// names in the document.
 
 #include <functional>
 #include <string>

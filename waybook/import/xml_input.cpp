@@ -28,13 +28,35 @@ std::string declaredEncoding(std::string_view bytes) {
   return lowerAscii(decl.substr(pos, end - pos));
 }
 
+void appendEscaped(std::string& out, std::string_view text, bool attribute) {
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += attribute ? "&quot;" : "\"";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
 }  // namespace
 
-void LoadXmlDocument(pugi::xml_document& doc, std::string& bytes, ImportLog& log) {
+void LoadXmlDocument(pugi::xml_document& doc, std::string& bytes, ImportLog& log, XmlSpace space) {
   const std::string encoding = declaredEncoding(bytes);
   const bool cp1251 = encoding == "windows-1251" || encoding == "cp1251";
   log.SetTextForm(cp1251 ? ImportLog::TextForm::Latin1OfCp1251 : ImportLog::TextForm::Utf8);
-  const unsigned options = pugi::parse_default | pugi::parse_doctype;
+  const unsigned options = pugi::parse_default | pugi::parse_doctype |
+                           (space == XmlSpace::Keep ? pugi::parse_ws_pcdata : 0u);
   const pugi::xml_parse_result parsed = doc.load_buffer_inplace(
       bytes.data(), bytes.size(), options, cp1251 ? pugi::encoding_latin1 : pugi::encoding_auto);
   if (!parsed) {
@@ -69,7 +91,8 @@ pugi::xml_node ChildElement(const pugi::xml_node& node, std::string_view localNa
 
 std::string_view ElementText(const pugi::xml_node& node, std::string& scratch) {
   auto isText = [](const pugi::xml_node& n) {
-    return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
+    return n.type() == pugi::node_cdata ||
+           (n.type() == pugi::node_pcdata && !TrimBlanks(n.value()).empty());
   };
   pugi::xml_node first = node.first_child();
   while (first && !isText(first)) first = first.next_sibling();
@@ -88,6 +111,55 @@ std::string_view ChildText(const pugi::xml_node& node, std::string_view localNam
                            std::string& scratch) {
   const pugi::xml_node child = ChildElement(node, localName);
   return child ? ElementText(child, scratch) : std::string_view();
+}
+
+std::string_view ElementContent(const pugi::xml_node& node, std::string& scratch) {
+  bool markup = false;
+  for (pugi::xml_node child = node.first_child(); child && !markup; child = child.next_sibling()) {
+    markup = child.type() == pugi::node_element;
+  }
+  if (!markup) return ElementText(node, scratch);
+  scratch.clear();
+  // Through the subtree in document order without recursion: a document
+  // may nest elements deeper than a stack allows.
+  for (pugi::xml_node current = node.first_child(); current;) {
+    if (current.type() == pugi::node_pcdata) {
+      appendEscaped(scratch, current.value(), false);
+    } else if (current.type() == pugi::node_cdata) {
+      scratch += current.value();
+    } else if (current.type() == pugi::node_element) {
+      scratch += '<';
+      scratch += current.name();
+      for (const pugi::xml_attribute& attribute : current.attributes()) {
+        scratch += ' ';
+        scratch += attribute.name();
+        scratch += "=\"";
+        appendEscaped(scratch, attribute.value(), true);
+        scratch += '"';
+      }
+      if (current.first_child()) {
+        scratch += '>';
+        current = current.first_child();
+        continue;
+      }
+      scratch += "/>";
+    }
+    while (!current.next_sibling()) {
+      current = current.parent();
+      if (current == node) return TrimBlanks(scratch);
+      scratch += "</";
+      scratch += current.name();
+      scratch += '>';
+    }
+    current = current.next_sibling();
+  }
+  return TrimBlanks(scratch);
+}
+
+std::string_view ChildContent(const pugi::xml_node& node, std::string_view localName,
+                              std::string& scratch) {
+  const pugi::xml_node child = ChildElement(node, localName);
+  return child ? ElementContent(child, scratch) : std::string_view();
 }
 
 pugi::xml_node NextElement(const pugi::xml_node& root, const pugi::xml_node& node, bool enter) {

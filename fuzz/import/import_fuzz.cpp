@@ -39,7 +39,7 @@ TImportResult read(const std::string& bytes) {
   // A small limit, so that inflating stays quick; the checks are the same.
   return ReadKmz(bytes, kSource, 1 << 20);
 #elif defined(FUZZ_FORMAT_gpx)
-  return ReadGpx(bytes, kSource, IconFolderNames());
+  return ReadGpx(bytes, kSource);
 #else
   return ReadWpt(bytes, kSource);
 #endif

@@ -21,7 +21,7 @@ TEST(RoundTrip, AGeneratedProject) {
     test::WriteFile(root.Path() / "gen" / "MarksIcons" / icon, "icon " + icon);
   }
   test::OpenProject source(root.Path() / "gen", root.Path() / "gen");
-  test::ExpectRoundTrips(source.exporter, root.Path());
+  test::ExpectRoundTrips(source.exporter, root.Path(), root.Path() / "gen" / "MarksIcons");
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "import/gpx_reader.h"
 #include "import/wpt_reader.h"
 #include "import_fixture.h"
-#include "temp_dir.h"
 
 namespace waybook {
 namespace {
@@ -35,20 +34,18 @@ std::string Gpx11(const std::string& body) {
 }
 
 TEST(GpxReader, ReadsWaypointsRoutesAndTracks) {
-  test::TempDir icons;
-  test::WriteFile(icons.Path() / "Campground.PNG", "png");
-  test::WriteFile(icons.Path() / "fuel.png", "png");
-  const IconFolderNames iconNames(icons.Path());
   const std::vector<ReaderCase> cases = {
-      {"waypoints: name, desc or else cmt, sym as an icon that exists in any case",
+      {"waypoints: name, desc or else cmt, sym as the name of an icon",
        Gpx11("<wpt lat=\"50.25\" lon=\"30.5\"><ele>3</ele><name>Camp</name><cmt>c</cmt>"
              "<desc>by the river</desc><sym>campground</sym></wpt>"
              "<wpt lat=\"-33.5\" lon=\"151.25\"><name>Опера</name><cmt>only cmt</cmt>"
-             "<sym>Opera House</sym></wpt>"
-             "<wpt lat=\" 1 \" lon=\"2\"><sym>Fuel</sym></wpt>"),
+             "<sym> Opera House </sym></wpt>"
+             "<wpt lat=\" 1 \" lon=\"2\"><sym>Fuel</sym></wpt>"
+             "<wpt lat=\"3\" lon=\"4\"><name>odd</name><sym>a/b</sym></wpt>"),
        "Camp | by the river | campground.png | 30.5 50.25\n"
-       "Опера | only cmt |  | 151.25 -33.5\n"
-       " |  | Fuel.png | 2 1\n",
+       "Опера | only cmt | Opera House.png | 151.25 -33.5\n"
+       " |  | Fuel.png | 2 1\n"
+       "odd |  |  | 4 3\n",
        {}},
       {"a route is a line of its points; a track gives a mark a segment",
        Gpx11("<rte><name>R</name><desc>r</desc><rtept lat=\"1\" lon=\"2\"/>"
@@ -86,13 +83,13 @@ TEST(GpxReader, ReadsWaypointsRoutesAndTracks) {
   };
   for (const ReaderCase& c : cases) {
     SCOPED_TRACE(c.what);
-    ExpectCase(c, ReadGpx(c.document, "t.gpx", iconNames));
+    ExpectCase(c, ReadGpx(c.document, "t.gpx"));
   }
 }
 
 TEST(GpxReader, RejectsWhatIsNoGpx) {
   for (const std::string document : {"<gpx><wpt", "<kml/>", "\xFF\xFE<"}) {
-    EXPECT_THROW(ReadGpx(document, "t.gpx", {}), Error) << document;
+    EXPECT_THROW(ReadGpx(document, "t.gpx"), Error) << document;
   }
 }
 

@@ -1,6 +1,9 @@
 #include "import_fixture.h"
 
+#include <zip.h>
+
 #include <charconv>
+#include <stdexcept>
 
 #include "database/datapacket/cp1251.h"
 #include "database/project/mark_geometry.h"
@@ -50,6 +53,24 @@ bool HasWarning(const std::vector<std::string>& warnings, const std::vector<std:
     if (all) return true;
   }
   return false;
+}
+
+std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries) {
+  TempDir dir;
+  const std::string file = (dir.Path() / "a.zip").string();
+  int error = 0;
+  zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (!archive) throw std::runtime_error("zip_open");
+  for (const auto& [name, bytes] : entries) {
+    zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+    if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+      zip_source_free(source);
+      zip_discard(archive);
+      throw std::runtime_error("zip_file_add");
+    }
+  }
+  if (zip_close(archive) != 0) throw std::runtime_error("zip_close");
+  return ReadFile(file);
 }
 
 ImportProject::ImportProject(const std::filesystem::path& folder) : folder_(folder) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/table/data_table.h"
@@ -21,6 +22,9 @@ std::string Describe(const std::vector<TImportedMark>& marks);
 
 // True when some warning holds every one of the pieces.
 bool HasWarning(const std::vector<std::string>& warnings, const std::vector<std::string>& pieces);
+
+// A ZIP archive of the entries (name, bytes), in order, deflated.
+std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries);
 
 // A project of one visible, empty category "Import" (id 1), opened, with its
 // icon folder beside the tables; the exporter reads icons from there too.

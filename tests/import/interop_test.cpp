@@ -49,8 +49,20 @@ class ImportInteropTest : public testing::Test {
     return marks;
   }
 
-  void expectSame(const TImportResult& read, const std::vector<TImportedMark>& expected) {
-    EXPECT_EQ(read.Warnings, std::vector<std::string>());
+  // `iconWarnings`: the writer's own icons, which no icon folder here holds,
+  // give one warning each and no mark keeps one.
+  void expectSame(const TImportResult& read, const std::vector<TImportedMark>& expected,
+                  bool iconWarnings = false) {
+    if (iconWarnings) {
+      for (const std::string& warning : read.Warnings) {
+        EXPECT_NE(warning.find("is not in the icon folder; marks get no icon"), std::string::npos)
+            << warning;
+      }
+      EXPECT_FALSE(read.Warnings.empty());
+      for (const TImportedMark& mark : read.Marks) EXPECT_EQ(mark.PicName, "");
+    } else {
+      EXPECT_EQ(read.Warnings, std::vector<std::string>());
+    }
     ASSERT_EQ(read.Marks.size(), expected.size()) << test::Describe(read.Marks);
     for (std::size_t i = 0; i < expected.size(); ++i) {
       SCOPED_TRACE(Cp1251ToUtf8(expected[i].Name));
@@ -93,12 +105,14 @@ TEST_F(ImportInteropTest, GpsbabelKml) {
   run({"gpsbabel", "-i", "gpx", "-f", path("source.gpx"), "-o", "kml,points=0", "-F",
        path("b.kml")});
   // gpsbabel names every path "Path": a track as a multi-geometry of its segments.
-  expectSame(read("b.kml"), source({{0, "Camp"},
-                                    {1, "Опера"},
-                                    {2, "Null Island"},
-                                    {4, "Path (1)"},
-                                    {5, "Path (2)"},
-                                    {3, "Path"}}));
+  expectSame(read("b.kml"),
+             source({{0, "Camp"},
+                     {1, "Опера"},
+                     {2, "Null Island"},
+                     {4, "Path (1)"},
+                     {5, "Path (2)"},
+                     {3, "Path"}}),
+             true);
 }
 
 // With "track=1" gpsbabel writes a track whose points have times as one
@@ -116,7 +130,7 @@ TEST_F(ImportInteropTest, GpsbabelKmlTracks) {
        path("t.kml")});
   ASSERT_NE(test::ReadFile(path("t.kml")).find("<gx:Track>"), std::string::npos);
   TImportedMark timed{"Timed", "", "", {{20.654321, 10.123456}, {20.3, 10.2}, {-21, -11}}};
-  expectSame(read("t.kml"), {timed});
+  expectSame(read("t.kml"), {timed}, true);
 }
 
 TEST_F(ImportInteropTest, GpsbabelOziWaypoints) {

@@ -2,38 +2,18 @@
 // icons that come along and where they go, and archives meant to do harm.
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <cstring>
 
 #include "database/datapacket/error.h"
 #include "import/kmz_reader.h"
 #include "import_fixture.h"
-#include "temp_dir.h"
 
 namespace waybook {
 namespace {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
-
-// A ZIP archive of the entries, in order, deflated.
-std::string Zip(const Entries& entries) {
-  test::TempDir dir;
-  const std::string file = (dir.Path() / "a.zip").string();
-  int error = 0;
-  zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!archive) throw std::runtime_error("zip_open");
-  for (const auto& [name, bytes] : entries) {
-    zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-    if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-      zip_source_free(source);
-      zip_discard(archive);
-      throw std::runtime_error("zip_file_add");
-    }
-  }
-  if (zip_close(archive) != 0) throw std::runtime_error("zip_close");
-  return test::ReadFile(file);
-}
+using test::Zip;
 
 std::string Kml(const std::string& placemarks) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml><Document>" + placemarks +

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "import/import_file.h"
 #include "import/kml_reader.h"
 #include "import/kmz_reader.h"
 #include "import_fixture.h"
@@ -33,13 +34,21 @@ std::string IconList(const TImportResult& result) {
   return out;
 }
 
-// Imports the file into a fresh project and exports its one category in the
-// same format; returns the new file.
+// Imports the file into a fresh project, with the icons of `icons` unless
+// that is empty, and exports its one category in the same format; returns
+// the new file. The only warnings may be of icons that neither the folder
+// holds nor the file brings.
 std::filesystem::path ImportAndExport(const std::filesystem::path& file,
-                                      const std::filesystem::path& folder) {
+                                      const std::filesystem::path& folder,
+                                      const std::filesystem::path& icons) {
   ImportProject project(folder);
+  if (!icons.empty()) {
+    std::filesystem::copy(icons, project.IconFolder(), std::filesystem::copy_options::recursive);
+  }
   const TImportSummary summary = project.Import({file});
-  EXPECT_EQ(summary.Warnings, std::vector<std::string>()) << file;
+  for (const std::string& warning : summary.Warnings) {
+    EXPECT_NE(warning.find("is not in the icon folder"), std::string::npos) << warning;
+  }
   const std::filesystem::path again = folder / ("again" + file.extension().string());
   const std::string format = file.extension().string();
   if (format == ".wpt") project.Exporter().ExportWpt(TExportScope::esCategory, again);
@@ -52,7 +61,8 @@ std::filesystem::path ImportAndExport(const std::filesystem::path& file,
 
 }  // namespace
 
-void ExpectRoundTrips(MarksExporter& source, const std::filesystem::path& scratch) {
+void ExpectRoundTrips(MarksExporter& source, const std::filesystem::path& scratch,
+                      const std::filesystem::path& iconFolder) {
   const std::filesystem::path wpt = scratch / "first.wpt", kml = scratch / "first.kml",
                               kmz = scratch / "first.kmz", gpx = scratch / "first.gpx";
   source.ExportGpx(TExportScope::esVisible, gpx);
@@ -63,38 +73,32 @@ void ExpectRoundTrips(MarksExporter& source, const std::filesystem::path& scratc
 
   {
     SCOPED_TRACE("WPT");
-    const std::filesystem::path second = ImportAndExport(wpt, scratch / "wpt2");
+    const std::filesystem::path second = ImportAndExport(wpt, scratch / "wpt2", iconFolder);
     EXPECT_EQ(SortedLines(ReadFile(second)), SortedLines(ReadFile(wpt)));
-    const std::filesystem::path third = ImportAndExport(second, scratch / "wpt3");
+    const std::filesystem::path third = ImportAndExport(second, scratch / "wpt3", iconFolder);
     EXPECT_EQ(ReadFile(third), ReadFile(second));
   }
   {
-    // A symbol names an icon only when the project has it, and a fresh
-    // project has none: the symbols are left out of the comparison.
     SCOPED_TRACE("GPX");
-    const auto withoutSymbols = [](std::vector<std::string> lines) {
-      std::erase_if(
-          lines, [](const std::string& line) { return line.find("<sym>") != std::string::npos; });
-      return lines;
-    };
-    const std::filesystem::path second = ImportAndExport(gpx, scratch / "gpx2");
-    EXPECT_EQ(withoutSymbols(SortedLines(ReadFile(second))),
-              withoutSymbols(SortedLines(ReadFile(gpx))));
-    const std::filesystem::path third = ImportAndExport(second, scratch / "gpx3");
+    const std::filesystem::path second = ImportAndExport(gpx, scratch / "gpx2", iconFolder);
+    EXPECT_EQ(SortedLines(ReadFile(second)), SortedLines(ReadFile(gpx)));
+    const std::filesystem::path third = ImportAndExport(second, scratch / "gpx3", iconFolder);
     EXPECT_EQ(ReadFile(third), ReadFile(second));
   }
   {
     SCOPED_TRACE("KML");
-    const std::filesystem::path second = ImportAndExport(kml, scratch / "kml2");
+    const std::filesystem::path second = ImportAndExport(kml, scratch / "kml2", iconFolder);
     const TImportResult first = ReadKml(ReadFile(kml), "first.kml");
     EXPECT_FALSE(first.Marks.empty());
     EXPECT_EQ(SortedLines(Describe(ReadKml(ReadFile(second), "again.kml").Marks)),
               SortedLines(Describe(first.Marks)));
   }
   {
+    // The archive brings its icons into a project that has none; an icon it
+    // lacks is lost on the way, as on any import into that project.
     SCOPED_TRACE("KMZ");
-    const std::filesystem::path second = ImportAndExport(kmz, scratch / "kmz2");
-    const TImportResult first = ReadKmz(ReadFile(kmz), "first.kmz");
+    const std::filesystem::path second = ImportAndExport(kmz, scratch / "kmz2", {});
+    const TImportResult first = ReadImportFile(kmz, IconFolderNames());
     const TImportResult again = ReadKmz(ReadFile(second), "again.kmz");
     EXPECT_EQ(SortedLines(Describe(again.Marks)), SortedLines(Describe(first.Marks)));
     EXPECT_EQ(IconList(again), IconList(first));

@@ -17,15 +17,17 @@ TEST(RoundTrip, TheExportFixture) {
   test::WriteProject(root.Path() / "app", test::StandardCategories(), test::StandardMarks());
   test::WriteFile(root.Path() / "app" / "MarksIcons" / "airport.png", "not really a PNG");
   test::WriteFile(root.Path() / "app" / "MarksIcons" / "park.png", "a park");
+  test::WriteFile(root.Path() / "app" / "MarksIcons" / "icon.png", "an icon");
+  test::WriteFile(root.Path() / "app" / "MarksIcons" / "Музей.png", "a museum");
   test::OpenProject source(root.Path() / "app", root.Path() / "app");
-  test::ExpectRoundTrips(source.exporter, root.Path());
+  test::ExpectRoundTrips(source.exporter, root.Path(), root.Path() / "app" / "MarksIcons");
 }
 
 TEST(RoundTrip, TheBundledSample) {
   test::TempDir root;
   const std::filesystem::path sample = WAYBOOK_SAMPLE_DIR;
   test::OpenProject source(sample / "marksdb", sample);
-  test::ExpectRoundTrips(source.exporter, root.Path());
+  test::ExpectRoundTrips(source.exporter, root.Path(), sample / "MarksIcons");
 }
 
 }  // namespace

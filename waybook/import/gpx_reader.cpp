@@ -1,6 +1,7 @@
 #include "import/gpx_reader.h"
 
 #include "database/datapacket/error.h"
+#include "import/icon_names.h"
 #include "import/import_log.h"
 #include "import/xml_input.h"
 
@@ -9,8 +10,7 @@ namespace {
 
 class GpxReader {
  public:
-  GpxReader(ImportLog& log, const IconFolderNames& icons, std::vector<TImportedMark>& marks)
-      : log_(log), icons_(icons), marks_(marks) {}
+  GpxReader(ImportLog& log, std::vector<TImportedMark>& marks) : log_(log), marks_(marks) {}
 
   void Read(const pugi::xml_node& root) {
     // Room for every mark at once: a large file gives hundreds of thousands.
@@ -84,9 +84,9 @@ class GpxReader {
     TImportedMark mark = describe(node);
     const std::string name = mark.Name;
     const std::string_view symText = TrimBlanks(ChildText(node, "sym", scratch_));
-    if (!symText.empty() && !icons_.Empty()) {
-      const std::string icon = log_.LineText(symText) + ".png";
-      if (icon.size() <= kIconNameWidth && icons_.Contains(icon)) mark.PicName = icon;
+    if (!symText.empty()) {
+      std::string icon = log_.LineText(symText) + ".png";
+      if (IsPlainIconFileName(icon)) mark.PicName = std::move(icon);
     }
     const std::string problem = point(node, mark.Points);
     add(std::move(mark), "waypoint", name, ++waypoints_, "", problem);
@@ -133,7 +133,6 @@ class GpxReader {
   }
 
   ImportLog& log_;
-  const IconFolderNames& icons_;
   std::vector<TImportedMark>& marks_;
   std::size_t waypoints_ = 0, routes_ = 0, tracks_ = 0;
   std::string scratch_;  // text of elements split into several pieces
@@ -141,14 +140,14 @@ class GpxReader {
 
 }  // namespace
 
-TImportResult ReadGpx(std::string bytes, const std::string& source, const IconFolderNames& icons) {
+TImportResult ReadGpx(std::string bytes, const std::string& source) {
   ImportLog log(source);
   pugi::xml_document doc;
   LoadXmlDocument(doc, bytes, log);
   const pugi::xml_node root = doc.document_element();
   if (LocalName(root) != "gpx") throw Error(source + ": not a GPX document");
   TImportResult result;
-  GpxReader(log, icons, result.Marks).Read(root);
+  GpxReader(log, result.Marks).Read(root);
   result.Warnings = log.TakeWarnings();
   return result;
 }

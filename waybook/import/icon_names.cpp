@@ -1,7 +1,9 @@
 #include "import/icon_names.h"
 
 #include <algorithm>
+#include <unordered_map>
 
+#include "database/datapacket/cp1251.h"
 #include "database/project/project_icons.h"
 #include "database/table/name_collation.h"
 
@@ -42,6 +44,31 @@ IconFolderNames::IconFolderNames(const std::filesystem::path& folder) {
 bool IconFolderNames::Contains(std::string_view name) const {
   const auto it = std::lower_bound(names_.begin(), names_.end(), name, lessIgnoringCase);
   return it != names_.end() && CompareNamesIgnoringCase(*it, name) == 0;
+}
+
+void KeepKnownIcons(TImportResult& result, const IconFolderNames& folder,
+                    const std::string& source) {
+  // Many marks share an icon: each name is looked at, and warned about, once.
+  std::unordered_map<std::string, bool> known;
+  for (const TImportIcon& icon : result.Icons) known.emplace(icon.Name, true);
+  for (TImportedMark& mark : result.Marks) {
+    if (mark.PicName.empty()) continue;
+    auto [it, added] = known.try_emplace(mark.PicName, false);
+    if (added) {
+      const std::string name = Cp1251ToUtf8(mark.PicName);
+      if (mark.PicName.size() > kIconNameWidth) {
+        result.Warnings.push_back(source + ": the icon name \"" + name + "\" is longer than " +
+                                  std::to_string(kIconNameWidth) +
+                                  " characters; marks get no icon for it");
+      } else if (!folder.Contains(mark.PicName)) {
+        result.Warnings.push_back(source + ": the icon \"" + name +
+                                  "\" is not in the icon folder; marks get no icon for it");
+      } else {
+        it->second = true;
+      }
+    }
+    if (!it->second) mark.PicName.clear();
+  }
 }
 
 }  // namespace waybook

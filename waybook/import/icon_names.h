@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "import/imported_mark.h"
+
 namespace waybook {
 
 // The width of the "picname" field: the longest icon name a mark can hold.
@@ -32,5 +34,12 @@ class IconFolderNames {
  private:
   std::vector<std::string> names_;  // sorted without regard to case
 };
+
+// Keeps the icon of a mark of one file read when the icon came with the file
+// (an icon of a KMZ archive) or the icon folder holds it, in any letter case,
+// and "picname" can hold its name. Any other icon name is dropped from its
+// marks, which get no icon, with one warning a name (naming `source`).
+void KeepKnownIcons(TImportResult& result, const IconFolderNames& folder,
+                    const std::string& source);
 
 }  // namespace waybook

@@ -18,10 +18,12 @@ TImportResult ReadImportFile(const std::filesystem::path& file, const IconFolder
     throw Error(source + ": files of this kind cannot be imported (.kml, .kmz, .gpx or .wpt)");
   }
   std::string bytes = ReadFileBytes(file);
-  if (is(".kml")) return ReadKml(std::move(bytes), source);
-  if (is(".kmz")) return ReadKmz(bytes, source);
-  if (is(".gpx")) return ReadGpx(std::move(bytes), source, icons);
-  return ReadWpt(bytes, source);
+  TImportResult result = is(".kml")   ? ReadKml(std::move(bytes), source)
+                         : is(".kmz") ? ReadKmz(bytes, source)
+                         : is(".gpx") ? ReadGpx(std::move(bytes), source)
+                                      : ReadWpt(bytes, source);
+  KeepKnownIcons(result, icons, source);
+  return result;
 }
 
 }  // namespace waybook

@@ -100,7 +100,7 @@ void TfrmMain::FormCreate() {
   tableWatch_ = new TableFileWatch([this] { ShowDiskState(); }, this);
 
   UpdateCaption();
-  move(kDesignedLeft, kDesignedTop);
+  move(DesignedWindowPlace(scale));
   resize(ScaledWidth(kDesignedWidth, scale), ScaledWidth(kDesignedHeight, scale));
 }
 

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,8 @@
 #include "UnMain.h"
 #include "database/project/marks_tables.h"
 #include "ui/design_scale.h"
+#include "ui/main_layout.h"
+#include "ui/window_place.h"
 #include "ui_test_support.h"
 
 namespace waybook::test {
@@ -54,6 +57,12 @@ class MainWindowTest : public ::testing::Test {
     ASSERT_TRUE(model.setData(model.index(window.Project().CDCats().RecNo(), 1), QString(name)));
     ASSERT_TRUE(model.PostRecord());
   }
+  // Where the main window opens on the test's screen: the designed place
+  // 526, 194 when the window fits on the screen there.
+  static QPoint OpeningPlace(const TfrmMain& window) {
+    return PlaceInside(QRect(QPoint(kDesignedLeft, kDesignedTop), window.size()),
+                       window.screen()->availableGeometry());
+  }
   QString ProjectCaption() const {
     return QString::fromStdString("Project :" + projectDir_.string() + "/");
   }
@@ -71,7 +80,7 @@ TEST_F(MainWindowTest, OpensEmptyAtTheDesignedPlaceWithTheDesignedLayout) {
   // Designed sizes are scaled to the font; the place is kept.
   const double scale = window->GrCats().WidthScale();
   const auto scaled = [scale](int designed) { return ScaledWidth(designed, scale); };
-  EXPECT_EQ(window->pos(), QPoint(526, 194));
+  EXPECT_EQ(window->pos(), OpeningPlace(*window));
   EXPECT_EQ(window->size(), QSize(scaled(930), scaled(516)));
   EXPECT_EQ(window->GrCats().Model().rowCount(), 0);
   EXPECT_EQ(window->GRMarks().Model().rowCount(), 0);
@@ -223,12 +232,12 @@ TEST_F(MainWindowTest, NewOpensFurtherWindows20PixelsRightAndDown) {
     EXPECT_TRUE(further->isVisible());
     EXPECT_FALSE(further->IsMainForm());
     EXPECT_TRUE(further->objectName().isEmpty());
-    EXPECT_EQ(further->pos(), QPoint(546, 214));
+    EXPECT_EQ(further->pos(), OpeningPlace(*window) + QPoint(20, 20));
     EXPECT_EQ(further->windowTitle(), "Edit Marks");
     EXPECT_EQ(further->GrCats().Model().rowCount(), 0);
   }
   EXPECT_TRUE(window->IsMainForm());
-  EXPECT_EQ(window->pos(), QPoint(526, 194));
+  EXPECT_EQ(window->pos(), OpeningPlace(*window));
 }
 
 TEST_F(MainWindowTest, NewOpensTheChosenFolderAndStaysInPlaceWhenThatFails) {
@@ -241,10 +250,10 @@ TEST_F(MainWindowTest, NewOpensTheChosenFolderAndStaysInPlaceWhenThatFails) {
   const TfrmMain& opened = *window->FurtherWindows()[0];
   EXPECT_EQ(opened.windowTitle(), ProjectCaption());
   EXPECT_EQ(opened.GrCats().Model().rowCount(), 3);
-  EXPECT_EQ(opened.pos(), QPoint(546, 214));
+  EXPECT_EQ(opened.pos(), OpeningPlace(*window) + QPoint(20, 20));
   const TfrmMain& failed = *window->FurtherWindows()[1];
   ASSERT_EQ(dialogs_.errors.size(), 1);
-  EXPECT_EQ(failed.pos(), QPoint(526, 194));
+  EXPECT_EQ(failed.pos(), OpeningPlace(*window));
   EXPECT_TRUE(failed.isVisible());
   EXPECT_EQ(window->windowTitle(), "Edit Marks");
 }

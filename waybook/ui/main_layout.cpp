@@ -1,12 +1,15 @@
 #include "ui/main_layout.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMainWindow>
+#include <QScreen>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 #include "ui/design_scale.h"
+#include "ui/window_place.h"
 
 namespace waybook {
 namespace {
@@ -82,6 +85,15 @@ MainLayout BuildMainLayout(QMainWindow& window, QWidget& grCats, QWidget& grMark
 
   window.setCentralWidget(client);
   return parts;
+}
+
+QPoint DesignedWindowPlace(double scale) {
+  const QRect designed(kDesignedLeft, kDesignedTop, ScaledWidth(kDesignedWidth, scale),
+                       ScaledWidth(kDesignedHeight, scale));
+  QScreen* screen = QGuiApplication::screenAt(designed.topLeft());
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return designed.topLeft();
+  return PlaceInside(designed, screen->availableGeometry());
 }
 
 }  // namespace waybook

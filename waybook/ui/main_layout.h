@@ -6,6 +6,7 @@
 
 class QFrame;
 class QMainWindow;
+class QPoint;
 class QSplitter;
 class QWidget;
 
@@ -33,5 +34,10 @@ struct MainLayout {
 // ownership of all of them.
 MainLayout BuildMainLayout(QMainWindow& window, QWidget& grCats, QWidget& grMarks, QWidget& dbMemo,
                            double scale);
+
+// Where the window opens: the designed place when the window, at its designed
+// size multiplied by `scale`, fits on the screen there; otherwise moved
+// inside that screen's free area (PlaceInside).
+QPoint DesignedWindowPlace(double scale);
 
 }  // namespace waybook

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "UnMain.h"
@@ -20,6 +21,7 @@
 #include "ui/editor_dialogs.h"
 #include "ui/table_text.h"
 #include "ui/user_settings.h"
+#include "ui/window_application.h"
 #include "version.h"
 
 namespace {
@@ -96,17 +98,11 @@ int main(int argc, char** argv) {
         stderr);
     return 1;
   }
-  QApplication app(argc, argv);
-  waybook::UseDotDecimalSeparator();
-  // Installed, the map plugin lives in a library folder of the program's
-  // own; in the build tree it stands beside the executable.
-  QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() +
-                                   QStringLiteral("/" WAYBOOK_PLUGIN_DIR));
+  const std::unique_ptr<QApplication> app = waybook::MakeWindowApplication(argc, argv);
+  waybook::UseMapPluginFolders(QCoreApplication::applicationDirPath());
   QApplication::setApplicationName(QStringLiteral("waybook"));
   QApplication::setApplicationVersion(QString::fromUtf8(waybook::kVersion));
   QApplication::setApplicationDisplayName(QString::fromUtf8(waybook::kApplicationTitle));
-  // The program ends when the first window closes, whatever else is open.
-  QApplication::setQuitOnLastWindowClosed(false);
   waybook::QtEditorDialogs dialogs;
   waybook::TfrmMain frmMain(dialogs, waybook::ExecutableDir());
   frmMain.show();

@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "UnMain.h"
-#include "ui/batch_start.h"
+#include "ui/window_application.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -186,10 +186,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  QCoreApplication::addLibraryPath(QStringLiteral(WAYBOOK_MAP_PLUGIN_DIR));
-  waybook::UseDotDecimalSeparator();
+  const std::unique_ptr<QApplication> app = waybook::MakeWindowApplication(argc, argv);
+  waybook::UseMapPluginFolders(QCoreApplication::applicationDirPath());
   try {
     return Run(runs);
   } catch (const std::exception& error) {

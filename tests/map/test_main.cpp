@@ -1,14 +1,16 @@
 // The map tests run with a QApplication on the "offscreen" platform unless
-// another is chosen. As in the program, nothing of Qt WebEngine is set up
-// before the map is first shown; the plugin is found in the build's folder
-// of the executable.
+// another is chosen. The application object and the map plugin's folders
+// are made as the program makes them: nothing of Qt WebEngine is set up
+// before the map is first shown, and the plugin, which is not beside this
+// executable, is found in the build tree's folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 #include <cstdlib>
+#include <memory>
 
-#include "ui/batch_start.h"
+#include "ui/window_application.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Under the sanitizers: Qt WebEngine's Chromium deletes some objects through
@@ -23,9 +25,7 @@ extern "C" const char* __lsan_default_suppressions() {
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::testing::InitGoogleTest(&argc, argv);
-  QApplication application(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  QCoreApplication::addLibraryPath(QStringLiteral(WAYBOOK_MAP_PLUGIN_DIR));
-  waybook::UseDotDecimalSeparator();
+  const std::unique_ptr<QApplication> application = waybook::MakeWindowApplication(argc, argv);
+  waybook::UseMapPluginFolders(QCoreApplication::applicationDirPath());
   return RUN_ALL_TESTS();
 }

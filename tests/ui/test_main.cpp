@@ -1,12 +1,13 @@
 // The editor window's tests run with a QApplication on the "offscreen"
-// platform unless another is chosen.
+// platform unless another is chosen, made as the program makes it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 #include <cstdlib>
+#include <memory>
 
-#include "ui/batch_start.h"
+#include "ui/window_application.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // On an X display Qt connects to the session bus through libdbus, which
@@ -17,8 +18,6 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::testing::InitGoogleTest(&argc, argv);
-  QApplication application(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  waybook::UseDotDecimalSeparator();
+  const std::unique_ptr<QApplication> application = waybook::MakeWindowApplication(argc, argv);
   return RUN_ALL_TESTS();
 }

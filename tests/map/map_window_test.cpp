@@ -5,17 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWebEngineView>
 
 #include <cmath>
 #include <filesystem>
@@ -25,6 +26,8 @@
 
 #include "UnMain.h"
 #include "page_probe.h"
+#include "ui/map/map_view.h"
+#include "ui/window_application.h"
 #include "ui_test_support.h"
 
 namespace waybook::test {
@@ -94,6 +97,25 @@ void WriteTiles(const fs::path& dir, double lat, double lon, int fromZoom, int t
   }
 }
 
+// Qt's library paths without the folders the program looks for the map
+// plugin in, while the object lives.
+class LibraryPathsWithoutThePlugin {
+ public:
+  LibraryPathsWithoutThePlugin() : saved_(QCoreApplication::libraryPaths()) {
+    QStringList paths = saved_;
+    for (const QString& folder : MapPluginFolders(QCoreApplication::applicationDirPath())) {
+      paths.removeAll(folder);
+    }
+    QCoreApplication::setLibraryPaths(paths);
+  }
+  ~LibraryPathsWithoutThePlugin() { QCoreApplication::setLibraryPaths(saved_); }
+  LibraryPathsWithoutThePlugin(const LibraryPathsWithoutThePlugin&) = delete;
+  LibraryPathsWithoutThePlugin& operator=(const LibraryPathsWithoutThePlugin&) = delete;
+
+ private:
+  QStringList saved_;
+};
+
 class MapWindowTest : public ::testing::Test {
  protected:
   MapWindowTest()
@@ -132,13 +154,13 @@ class MapWindowTest : public ::testing::Test {
   }
 
   // Shows the map and waits until it has been made.
-  static QWebEngineView& ShowMap(TfrmMain& window) {
+  static MapView& ShowMap(TfrmMain& window) {
     QSignalSpy created(&window.Map(), &MapPanel::mapCreated);
     ClickMenu(window, "Show1");
     EXPECT_TRUE(created.wait(30000)) << "the map page did not report";
-    QWebEngineView* browser = MapBrowser(window);
-    if (browser == nullptr) throw std::runtime_error("no WebBrowser1");
-    return *browser;
+    MapView* map = ShownMap(window);
+    if (map == nullptr) throw std::runtime_error("no map view");
+    return *map;
   }
 
   static void DoubleClickMark(TfrmMain& window, const char* name) {
@@ -190,10 +212,10 @@ void ExpectFitted(const QJsonObject& map, const QJsonObject& item,
 
 TEST_F(MapWindowTest, ADoubleClickDrawsTheMarkByItsShape) {
   auto window = LoadedWindow();
-  QWebEngineView& browser = ShowMap(*window);
+  MapView& map = ShowMap(*window);
   // The tile server sees who asks.
-  EXPECT_TRUE(PageValue(browser, "navigator.userAgent").toString().startsWith("waybook/"));
-  const QJsonObject designed = PageSnapshot(browser);
+  EXPECT_TRUE(PageValue(map, "navigator.userAgent").toString().startsWith("waybook/"));
+  const QJsonObject designed = PageSnapshot(map);
   EXPECT_EQ(designed["zoom"].toInt(), 8);
   ExpectPoint(designed["center"].toArray(), 0, 0, "designed centre");
   EXPECT_EQ(designed["marker"]["icon"].toString(), "TMarker");
@@ -203,9 +225,9 @@ TEST_F(MapWindowTest, ADoubleClickDrawsTheMarkByItsShape) {
 
   for (const ShapeCase& c : ShapeCases()) {
     SCOPED_TRACE(c.label);
-    const QJsonObject before = PageSnapshot(browser);
+    const QJsonObject before = PageSnapshot(map);
     DoubleClickMark(*window, c.name);
-    const QJsonObject after = PageSnapshot(browser);
+    const QJsonObject after = PageSnapshot(map);
     const QJsonObject marker = after["marker"].toObject();
     const QJsonObject line = after["line"].toObject();
     const QJsonObject polygon = after["polygon"].toObject();
@@ -245,21 +267,21 @@ TEST_F(MapWindowTest, ADoubleClickDrawsTheMarkByItsShape) {
 // view and draws the items as they were last set.
 TEST_F(MapWindowTest, HidingAndShowingAgainRedrawsTheItemsAsLastSet) {
   auto window = LoadedWindow();
-  QWebEngineView& browser = ShowMap(*window);
+  MapView& map = ShowMap(*window);
   DoubleClickMark(*window, "Родник");
   DoubleClickMark(*window, "Поляна");
-  const QJsonObject drawn = PageSnapshot(browser);
+  const QJsonObject drawn = PageSnapshot(map);
 
   ClickMenu(*window, "Show1");
   EXPECT_EQ(window->findChild<QAction*>("Show1")->text(), "Show Google");
   EXPECT_EQ(PanelWidth(*window), 2);
-  QTRY_COMPARE(browser.url(), QUrl("about:blank"));
+  QTRY_COMPARE(PageUrl(map.Widget()), QUrl("about:blank"));
   DoubleClickMark(*window, "Тропа");
-  EXPECT_EQ(browser.url(), QUrl("about:blank"));
+  EXPECT_EQ(PageUrl(map.Widget()), QUrl("about:blank"));
 
   ShowMap(*window);
   EXPECT_EQ(window->findChild<QAction*>("Show1")->text(), "Hide Google");
-  const QJsonObject shown = PageSnapshot(browser);
+  const QJsonObject shown = PageSnapshot(map);
   for (const char* item : {"marker", "line", "polygon"}) {
     EXPECT_EQ(shown[item], drawn[item]) << item;
   }
@@ -276,7 +298,7 @@ TEST_F(MapWindowTest, ADoubleClickWhileThePageLoadsTakesEffectWhenTheMapIsMade) 
   ASSERT_EQ(created.count(), 0);
   DoubleClickMark(*window, "Тропа");
   ASSERT_TRUE(created.wait(30000));
-  const QJsonObject shown = PageSnapshot(*MapBrowser(*window));
+  const QJsonObject shown = PageSnapshot(*ShownMap(*window));
   EXPECT_TRUE(shown["line"]["visible"].toBool());
   EXPECT_FALSE(shown["marker"]["visible"].toBool());
   EXPECT_EQ(shown["line"]["points"].toArray(), LatLngs(ShapeCases()[1].points));
@@ -306,16 +328,34 @@ TEST_F(MapWindowTest, ThePanelComesBackAt400PixelsAfterTheSplitterMoved) {
   EXPECT_EQ(PanelWidth(*window), 400);
 }
 
+// The map opens in the panel, with no note in its place, and the page
+// draws what is double-clicked. Also run from a copy of this executable in a
+// folder without the plugin (MapPluginLookup), as a program copied into a
+// project folder runs.
+TEST_F(MapWindowTest, TheMapOpensInThePanelWithoutANote) {
+  auto window = LoadedWindow();
+  QSignalSpy created(&window->Map(), &MapPanel::mapCreated);
+  ClickMenu(*window, "Show1");
+  auto* note = window->findChild<QFrame*>(QStringLiteral("pnlGoogle"))->findChild<QLabel*>();
+  ASSERT_TRUE(note == nullptr || !note->isVisible()) << note->text().toStdString();
+  ASSERT_TRUE(created.wait(30000)) << "the map page did not report";
+  DoubleClickMark(*window, "Родник");
+  const QJsonObject shown = PageSnapshot(*ShownMap(*window));
+  EXPECT_TRUE(shown["marker"]["visible"].toBool());
+  EXPECT_EQ(shown["marker"]["icon"].toString(), QString::fromUtf8("Родник"));
+}
+
 // Without the plugin the panel opens, says why it is empty, and the window
 // works on.
 TEST_F(MapWindowTest, WithoutThePluginThePanelSaysSoAndTheWindowWorksOn) {
-  const QString pluginDir = QStringLiteral(WAYBOOK_MAP_PLUGIN_DIR);
-  QCoreApplication::removeLibraryPath(pluginDir);
   auto window = LoadedWindow();
-  ClickMenu(*window, "Show1");
-  QCoreApplication::addLibraryPath(pluginDir);
+  {
+    const LibraryPathsWithoutThePlugin noPlugin;
+    ClickMenu(*window, "Show1");
+  }
   EXPECT_EQ(window->findChild<QAction*>("Show1")->text(), "Hide Google");
   EXPECT_EQ(PanelWidth(*window), 400);
+  EXPECT_EQ(ShownMap(*window), nullptr);
   EXPECT_EQ(MapBrowser(*window), nullptr);
   auto* note = window->findChild<QFrame*>(QStringLiteral("pnlGoogle"))->findChild<QLabel*>();
   ASSERT_NE(note, nullptr);
@@ -328,28 +368,36 @@ TEST_F(MapWindowTest, WithoutThePluginThePanelSaysSoAndTheWindowWorksOn) {
 }
 
 // The window with the map shown and a polygon drawn over tiles of a local
-// folder, saved as map_window.png beside the test for a person to look at.
+// folder, saved as map_window.png (map_window_xcb.png on an X display)
+// beside the test for a person to look at.
 TEST_F(MapWindowTest, ScreenshotShowsThePolygonFilledRedOverTheTiles) {
   WriteTiles(tilesDir_, 55.64, 37.56, 9, 13);
   auto window = LoadedWindow();
-  QWebEngineView& browser = ShowMap(*window);
+  MapView& map = ShowMap(*window);
+  const QWidget& browser = map.Widget();
   DoubleClickMark(*window, "Поляна");
   const auto tilesShown = [&] {
-    return PageValue(
-               browser,
-               QStringLiteral("document.querySelectorAll('.leaflet-tile-loaded').length > 0 && "
+    return PageValue(map, QStringLiteral(
+                              "document.querySelectorAll('.leaflet-tile-loaded').length > 0 && "
                               "document.querySelectorAll('.leaflet-tile:not(.leaflet-tile-loaded)')"
                               ".length === 0"))
         .toBool();
   };
   QTRY_VERIFY_WITH_TIMEOUT(tilesShown(), 10000);
   QTest::qWait(500);  // tiles fade in
-  const QImage shot = window->grab().toImage();
-  ASSERT_TRUE(shot.save(QStringLiteral(WAYBOOK_ARTIFACT_DIR "/map_window.png")));
+  // On a display, the picture is what the display shows in the window's
+  // place; offscreen, what the window paints.
+  const QString platform = QGuiApplication::platformName();
+  const bool offscreen = platform == QStringLiteral("offscreen");
+  const QImage shot = offscreen ? window->grab().toImage()
+                                : window->screen()->grabWindow(window->winId()).toImage();
+  const QString name = offscreen ? QStringLiteral("map_window.png")
+                                 : QStringLiteral("map_window_%1.png").arg(platform);
+  ASSERT_TRUE(shot.save(QStringLiteral(WAYBOOK_ARTIFACT_DIR "/") + name));
 
   const QVariantList centre =
-      PageValue(browser, QStringLiteral("var c = map.latLngToContainerPoint("
-                                        "items.polygon.getBounds().getCenter()); [c.x, c.y]"))
+      PageValue(map, QStringLiteral("var c = map.latLngToContainerPoint("
+                                    "items.polygon.getBounds().getCenter()); [c.x, c.y]"))
           .toList();
   ASSERT_EQ(centre.size(), 2);
   const auto pixel = [&](QPoint inBrowser) {

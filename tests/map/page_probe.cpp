@@ -3,26 +3,35 @@
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QTest>
-#include <QWebEngineView>
+#include <QUrl>
+#include <QWidget>
 
 #include <memory>
 #include <optional>
 
+#include "UnMain.h"
+#include "ui/map/map_view.h"
+
 namespace waybook::test {
 
-QWebEngineView* MapBrowser(const QWidget& window) {
-  return window.findChild<QWebEngineView*>(QStringLiteral("WebBrowser1"));
+MapView* ShownMap(TfrmMain& window) { return window.Map().View(); }
+
+QWidget* MapBrowser(const QWidget& window) {
+  return window.findChild<QWidget*>(QStringLiteral("WebBrowser1"));
 }
 
-QVariant PageValue(QWebEngineView& browser, const QString& script, int timeoutMs) {
+// A property of the browser widget, read through Qt's meta-objects.
+QUrl PageUrl(const QWidget& browser) { return browser.property("url").toUrl(); }
+
+QVariant PageValue(MapView& map, const QString& script, int timeoutMs) {
   auto answer = std::make_shared<std::optional<QVariant>>();
-  browser.page()->runJavaScript(script, [answer](const QVariant& value) { *answer = value; });
+  map.RunScript(script, [answer](const QVariant& value) { *answer = value; });
   const QDeadlineTimer deadline(timeoutMs);
   while (!answer->has_value() && !deadline.hasExpired()) QTest::qWait(5);
   return answer->value_or(QVariant());
 }
 
-QJsonObject PageSnapshot(QWebEngineView& browser) {
+QJsonObject PageSnapshot(MapView& map) {
   static const char* const kScript = R"js(JSON.stringify((function() {
   function path(layer) {
     var points = layer.getLatLngs();
@@ -47,7 +56,7 @@ QJsonObject PageSnapshot(QWebEngineView& browser) {
     bounds: [view.getSouth(), view.getWest(), view.getNorth(), view.getEast()]
   };
 })()))js";
-  const QVariant text = PageValue(browser, QString::fromUtf8(kScript));
+  const QVariant text = PageValue(map, QString::fromUtf8(kScript));
   return QJsonDocument::fromJson(text.toString().toUtf8()).object();
 }
 

@@ -5,24 +5,38 @@
 #include <QString>
 #include <QVariant>
 
-class QWebEngineView;
+class QUrl;
 class QWidget;
+
+namespace waybook {
+class MapView;
+class TfrmMain;
+}  // namespace waybook
 
 namespace waybook::test {
 
-// The window's map browser "WebBrowser1", or nullptr before the map was
-// first shown.
-QWebEngineView* MapBrowser(const QWidget& window);
+// The page is reached through the map view's own interface, as the window
+// reaches it: the tests link no Qt WebEngine, which enters the process with
+// the map plugin only, as it does in the program.
+
+// The window's map view, or nullptr before the map was first shown.
+MapView* ShownMap(TfrmMain& window);
+
+// The browser widget "WebBrowser1" in the window, or nullptr.
+QWidget* MapBrowser(const QWidget& window);
+
+// The address of the page the browser shows.
+QUrl PageUrl(const QWidget& browser);
 
 // Runs the script and waits for its value; an invalid QVariant after the
 // timeout.
-QVariant PageValue(QWebEngineView& browser, const QString& script, int timeoutMs = 10000);
+QVariant PageValue(MapView& map, const QString& script, int timeoutMs = 10000);
 
 // The map as the page holds it: "marker" {lat, lon, title, visible, icon
 // (the marker's element is on the map)}, "line" and "polygon" {points
 // ([lat, lon] as Leaflet keeps them), visible, fitZoom (the zoom that fits
 // them, null without points)}, "zoom", "center" [lat, lon] and "bounds"
 // [south, west, north, east] of the view.
-QJsonObject PageSnapshot(QWebEngineView& browser);
+QJsonObject PageSnapshot(MapView& map);
 
 }  // namespace waybook::test

@@ -48,6 +48,9 @@ class MapPanel : public QObject {
   const TMapItems& Items() const { return items_; }
   // The map exists: shown, page loaded and DoMap sent.
   bool MapCreated() const { return mapCreated_; }
+  // The map's view, made when the map is first shown; nullptr before, or
+  // when the plugin could not be loaded.
+  MapView* View() const { return view_.get(); }
 
  signals:
   // The map has been made anew from the settings, its items drawn.

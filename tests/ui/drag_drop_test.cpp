@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 
 #include "grid_window.h"
 
@@ -49,9 +50,16 @@ TEST_F(DragDropTest, ADragBeginsAfterMoreThan10PixelsWithTheEditorClosed) {
     const QPoint press = Cell(marks, 2, "name");
     QTest::mousePress(marks.viewport(), Qt::LeftButton, Qt::NoModifier, press);
     const QPoint to = press + QPoint(c.dx, c.dy);
+    // On the offscreen platform, which has no drag and drop of its own, a
+    // drag ends at once; on a display it runs until Escape cancels it.
+    bool escaped = false;
+    QTimer::singleShot(100, &marks, [&] {
+      QTest::keyClick(&marks, Qt::Key_Escape);
+      escaped = true;
+    });
     MoveWithLeftHeld(marks, to);
-    // A drag that began took the point it began at (here it ends at once:
-    // the test platform has no drag and drop of its own).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return escaped; }));
+    // A drag that began took the point it began at.
     EXPECT_EQ(window->DragDrop().FDragStart(), c.begins ? to : press) << c.dx << "," << c.dy;
     QTest::mouseRelease(marks.viewport(), Qt::LeftButton, Qt::NoModifier, to);
     EXPECT_EQ(window->DragDrop().FDropRow(), -1);

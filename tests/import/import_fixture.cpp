@@ -80,8 +80,9 @@ ImportProject::ImportProject(const std::filesystem::path& folder) : folder_(fold
 }
 
 TImportSummary ImportProject::Import(const std::vector<std::filesystem::path>& files,
-                                     const ImportProgress& progress) {
-  return ImportFiles(Marks(), 1, files, IconFolder(), progress);
+                                     const ImportProgress& progress,
+                                     const TImportOptions& options) {
+  return ImportFiles(Marks(), 1, files, IconFolder(), progress, options);
 }
 
 std::string DescribeTable(DataTable& marks) {

@@ -36,7 +36,7 @@ class ImportProject {
   DataTable& Marks() { return project_->marks; }
   MarksExporter& Exporter() { return project_->exporter; }
   TImportSummary Import(const std::vector<std::filesystem::path>& files,
-                        const ImportProgress& progress = {});
+                        const ImportProgress& progress = {}, const TImportOptions& options = {});
 
  private:
   std::filesystem::path folder_;

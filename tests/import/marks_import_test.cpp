@@ -140,6 +140,38 @@ TEST_F(MarksImportTest, AnyErrorOrCancelImportsNothing) {
   EXPECT_EQ(project_.Import({file("a.GPX"), file("b.wpt")}).Imported, 3u);
 }
 
+TEST_F(MarksImportTest, ImportingAFileAgainAddsOnlyWhatIsNotThereWhenAsked) {
+  test::WriteFile(file("icons.kmz"),
+                  test::Zip({{"doc.kml",
+                              "<kml><Placemark><name>Hut</name><Style><IconStyle><Icon><href>"
+                              "hut.png</href></Icon></IconStyle></Style><Point><coordinates>5,6"
+                              "</coordinates></Point></Placemark></kml>"},
+                             {"hut.png", "hut"}}));
+  const TImportOptions skip{true};
+  const TImportSummary first = project_.Import({file("a.GPX"), file("icons.kmz")}, {}, skip);
+  EXPECT_EQ(first.Imported, 3u);
+  EXPECT_EQ(first.AlreadyThere, 0u);
+  EXPECT_EQ(ImportReportText(first, 2, "Жук"), "Imported 3 marks from 2 files into \"Жук\"");
+
+  // The icon of a mark left out is not written again under another name.
+  test::WriteFile(project_.IconFolder() / "hut.png", "another hut");
+  const std::string before = state();
+  const TImportSummary again = project_.Import({file("a.GPX"), file("icons.kmz")}, {}, skip);
+  EXPECT_EQ(again.Imported, 0u);
+  EXPECT_EQ(again.AlreadyThere, 3u);
+  EXPECT_EQ(again.Warnings, std::vector<std::string>());
+  EXPECT_EQ(ImportReportText(again, 2, "Trips"),
+            "Imported 0 marks from 2 files into \"Trips\" (3 already there, skipped)");
+  EXPECT_EQ(state(), before);
+
+  // Without the option every mark is added again; marks alike within one
+  // import are all added.
+  const TImportSummary twice = project_.Import({file("a.GPX"), file("a.GPX")}, {}, skip);
+  EXPECT_EQ(twice.Imported, 0u);
+  EXPECT_EQ(project_.Import({file("a.GPX"), file("a.GPX")}).Imported, 4u);
+  EXPECT_EQ(marks().RecordCount(), 7);
+}
+
 TEST_F(MarksImportTest, AClosedTableOrABadCategoryIsAnErrorBeforeAnything) {
   std::vector<TImportResult> results(1);
   results[0].Marks.push_back({"n", "", "", {{1, 2}}});

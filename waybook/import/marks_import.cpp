@@ -7,6 +7,7 @@
 #include "import/icon_files.h"
 #include "import/icon_names.h"
 #include "import/import_file.h"
+#include "import/marks_already_there.h"
 #include "import/stored_points.h"
 
 namespace waybook {
@@ -109,8 +110,8 @@ std::size_t InsertImportedMarks(DataTable& marks, std::int64_t categoryId,
 
 TImportSummary ImportFiles(DataTable& marks, std::int64_t categoryId,
                            const std::vector<std::filesystem::path>& files,
-                           const std::filesystem::path& iconFolder,
-                           const ImportProgress& progress) {
+                           const std::filesystem::path& iconFolder, const ImportProgress& progress,
+                           const TImportOptions& options) {
   TImportSummary summary;
   auto proceed = [&](std::size_t done) {
     if (progress && !progress(done, files.size())) summary.Cancelled = true;
@@ -124,11 +125,25 @@ TImportSummary ImportFiles(DataTable& marks, std::int64_t categoryId,
     results.push_back(ReadImportFile(file, icons));
   }
   if (!proceed(results.size())) return summary;
+  if (options.SkipMarksAlreadyThere && marks.Active()) {
+    marks.CheckBrowseMode();  // a mark being edited is compared as it is posted
+    summary.AlreadyThere = DropMarksAlreadyThere(marks, categoryId, results);
+  }
   summary.Imported = InsertImportedMarks(marks, categoryId, results, iconFolder);
   for (TImportResult& result : results) {
     for (std::string& warning : result.Warnings) summary.Warnings.push_back(std::move(warning));
   }
   return summary;
+}
+
+std::string ImportReportText(const TImportSummary& summary, std::size_t files,
+                             std::string_view category) {
+  std::string text = "Imported " + std::to_string(summary.Imported) + " marks from " +
+                     std::to_string(files) + " files into \"" + std::string(category) + "\"";
+  if (summary.AlreadyThere > 0) {
+    text += " (" + std::to_string(summary.AlreadyThere) + " already there, skipped)";
+  }
+  return text;
 }
 
 }  // namespace waybook

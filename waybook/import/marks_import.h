@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/table/data_table.h"
@@ -19,9 +20,15 @@ namespace waybook {
 // Called with the work done so far and the whole; returning false cancels.
 using ImportProgress = std::function<bool(std::size_t done, std::size_t total)>;
 
+struct TImportOptions {
+  // Leave out the marks the category holds already (see marks_already_there.h).
+  bool SkipMarksAlreadyThere = false;
+};
+
 struct TImportSummary {
   bool Cancelled = false;             // the progress callback said stop: nothing was imported
   std::size_t Imported = 0;           // marks added to the table
+  std::size_t AlreadyThere = 0;       // marks left out as the category holds them already
   std::vector<std::string> Warnings;  // UTF-8, in file order
 };
 
@@ -43,15 +50,24 @@ std::size_t InsertImportedMarks(DataTable& marks, std::int64_t categoryId,
                                 std::vector<TImportResult>& results,
                                 const std::filesystem::path& iconFolder);
 
-// Reads every file (ReadImportFile), then inserts all their marks with
-// InsertImportedMarks. `progress` is asked before each file and after each
-// file is read, with done = files read and total = the number of files; once
-// every file is read the marks go into the table without asking again (a
-// short step). On any error nothing is imported and the Error is thrown; its
-// message names the file.
+// Reads every file (ReadImportFile), then, with SkipMarksAlreadyThere, leaves
+// out the marks the category holds already (DropMarksAlreadyThere: the table
+// must present that category's marks, as it does when the category is
+// current), then inserts the others with InsertImportedMarks. `progress` is
+// asked before each file and after each file is read, with done = files read
+// and total = the number of files; once every file is read the marks go into
+// the table without asking again (a short step). On any error nothing is
+// imported and the Error is thrown; its message names the file.
 TImportSummary ImportFiles(DataTable& marks, std::int64_t categoryId,
                            const std::vector<std::filesystem::path>& files,
                            const std::filesystem::path& iconFolder,
-                           const ImportProgress& progress = {});
+                           const ImportProgress& progress = {}, const TImportOptions& options = {});
+
+// The report of an import in UTF-8, as the window and the batch run give it:
+//   Imported 5 marks from 2 files into "Trips"
+// followed by " (3 already there, skipped)" when marks were left out.
+// `category` is the category's name in UTF-8.
+std::string ImportReportText(const TImportSummary& summary, std::size_t files,
+                             std::string_view category);
 
 }  // namespace waybook

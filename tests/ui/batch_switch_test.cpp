@@ -227,6 +227,7 @@ TEST_F(BatchRunTest, HelpVersionAndUnknownOptionsWithoutADisplay) {
     const char* errorOutput;  // on standard error, or nullptr
   } cases[] = {
       {{"--help"}, 0, "-exportKMZ", nullptr},
+      {{"--help"}, 0, "-skip-duplicates", nullptr},
       {{"--version"}, 0, "waybook 0.", nullptr},
       {{"--verbose"}, 2, nullptr, "unknown option '--verbose'\nUsage: waybook"},
       {{"x", "--verbose"}, 2, nullptr, "unknown option '--verbose'"},
@@ -304,6 +305,8 @@ TEST_F(BatchRunTest, ImportAddsMarksToANamedCategoryAndSaves) {
   const RunResult done =
       Run({"-import", QString::fromStdString(gpx.string()), "-category", "Новые"});
   ASSERT_EQ(done.exitCode, 0) << done.errorOutput.toStdString();
+  EXPECT_EQ(done.output, "Imported 2 marks from 1 files into \"Новые\"\n");
+  EXPECT_EQ(done.errorOutput, "");
   EXPECT_TRUE(fs::exists(projectDir_ / "marks.~sml"));
   MarksProject project;
   project.OpenProject(projectDir_.string() + "/");
@@ -319,6 +322,47 @@ TEST_F(BatchRunTest, ImportAddsMarksToANamedCategoryAndSaves) {
     EXPECT_EQ(marks.AsString(marks.Field("name")), Cp("Брод"));
   }
   EXPECT_TRUE(found);
+}
+
+// The run says what it did: the count on standard output, each warning on
+// standard error; "-skip-duplicates" leaves out the marks the category holds
+// already, so the same files imported again add nothing.
+TEST_F(BatchRunTest, ImportReportsItsCountAndWarningsAndSkipsMarksAlreadyThere) {
+  const fs::path gpx = workDir_ / "trip.gpx";
+  std::ofstream(gpx) << R"(<gpx><wpt lat="59.5" lon="30.25"><name>Родник</name></wpt>
+<trk><name>Loop</name><trkseg><trkpt lat="1" lon="1"/><trkpt lat="1" lon="2"/></trkseg><trkseg/></trk>
+</gpx>)";
+  const fs::path kml = workDir_ / "trip.kml";
+  std::ofstream(kml) << R"(<kml><Placemark><name>Münster</name>
+<gx:Track><gx:coord>7.6 51.9</gx:coord><gx:coord>7.7 51.95</gx:coord></gx:Track></Placemark>
+<Placemark><name>Empty</name></Placemark></kml>)";
+  const QStringList files{QString::fromStdString(gpx.string()),
+                          QString::fromStdString(kml.string())};
+  const struct {
+    QStringList extra;
+    const char* output;
+    int marks;  // in the first category, "Броды", afterwards
+  } runs[] = {
+      {{}, "Imported 3 marks from 2 files into \"Броды\"\n", 4},
+      {{"-skip-duplicates"},
+       "Imported 0 marks from 2 files into \"Броды\" (3 already there, skipped)\n",
+       4},
+      {{}, "Imported 3 marks from 2 files into \"Броды\"\n", 7},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.output);
+    const RunResult result = Run(QStringList{"-import"} + files + run.extra);
+    ASSERT_EQ(result.exitCode, 0) << result.errorOutput.toStdString();
+    EXPECT_EQ(result.output.toStdString(), run.output);
+    EXPECT_EQ(result.errorOutput.toStdString(),
+              "Warning: trip.gpx: track \"Loop\" segment 2: no points; skipped\n"
+              "Warning: trip.kml: placemark \"Empty\": no geometry; skipped\n"
+              "Warning: trip.kml: 1 character has no Windows-1251 form and was stored without "
+              "its marks (\"ü\" as \"u\")\n");
+    MarksProject project;
+    project.OpenProject(projectDir_.string() + "/");
+    EXPECT_EQ(project.CDMarks().RecordCount(), run.marks);
+  }
 }
 
 }  // namespace

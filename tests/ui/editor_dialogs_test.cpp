@@ -4,9 +4,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -121,6 +127,79 @@ TEST(EditorDialogs, TheSaveDialogProposesThePresetAndReplacesWithoutAsking) {
                                  "Track Files ( *.kml)|*.kml|All Files (*.* )|*.*"};
   EXPECT_EQ(dialogs.AskSaveFileName(nullptr, preset), existing);
   EXPECT_TRUE(answer.Answered());
+}
+
+// "Import" asks for several marks files in Qt's own file dialog, with the
+// check box "Skip marks that are already there" below, on when it opens;
+// files typed and the box clicked come back as the person left them.
+TEST(EditorDialogs, TheImportDialogTakesSeveralFilesAndTheSkipCheckBox) {
+  QTemporaryDir dir;
+  for (const char* name : {"a.gpx", "b.kml"}) {
+    QFile file(dir.filePath(QString::fromUtf8(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  const QStringList both{dir.filePath("a.gpx"), dir.filePath("b.kml")};
+  const struct {
+    const char* what;
+    int boxClicks;
+    bool cancel;
+    QStringList files;
+    bool skip;
+  } cases[] = {
+      {"files taken as offered", 0, false, both, true},
+      {"the box clicked off", 1, false, both, false},
+      {"the box clicked off and on again", 2, false, both, true},
+      {"cancelled", 1, true, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QtEditorDialogs dialogs;
+    ModalAnswer answer([&](QWidget& dialog) {
+      auto& open = dynamic_cast<QFileDialog&>(dialog);
+      EXPECT_EQ(open.windowTitle(), "Import");
+      EXPECT_EQ(open.fileMode(), QFileDialog::ExistingFiles);
+      EXPECT_TRUE(open.testOption(QFileDialog::DontUseNativeDialog));
+      EXPECT_EQ(open.nameFilters(),
+                QStringList({"Marks files (*.kml *.kmz *.gpx *.wpt)", "All Files (*)"}));
+      auto* box = open.findChild<QCheckBox*>("skipMarksAlreadyThere");
+      auto* name = open.findChild<QLineEdit*>("fileNameEdit");
+      auto* types = open.findChild<QComboBox*>("fileTypeCombo");
+      if (!box || !name || !types) {
+        ADD_FAILURE() << "the check box, the name box or the type box is missing";
+        open.reject();
+        return;
+      }
+      EXPECT_EQ(box->text(), "Skip marks that are already there");
+      EXPECT_TRUE(box->isVisible());
+      EXPECT_TRUE(box->isChecked());
+      EXPECT_GE(box->mapTo(&open, QPoint(0, 0)).y(),
+                types->mapTo(&open, QPoint(0, types->height())).y());
+      // A click on the box's square, where a person clicks.
+      QStyleOptionButton option;
+      option.initFrom(box);
+      const QPoint square =
+          box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
+      for (int i = 0; i < c.boxClicks; ++i) QTest::mouseClick(box, Qt::LeftButton, {}, square);
+      // The dialog active and its name box in focus, as when it opens on a
+      // desktop; the folder chosen as the folder view would.
+      open.activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&open));
+      open.setDirectory(dir.path());
+      QTest::mouseClick(name, Qt::LeftButton);
+      if (c.cancel) {
+        QTest::keyClick(name, Qt::Key_Escape);
+        return;
+      }
+      QTest::keyClicks(name, "\"a.gpx\" \"b.kml\"");
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    const TImportChoice choice = dialogs.AskImport(nullptr);
+    EXPECT_TRUE(answer.Answered());
+    EXPECT_EQ(choice.files, c.files);
+    if (!c.cancel) {
+      EXPECT_EQ(choice.skipMarksAlreadyThere, c.skip);
+    }
+  }
 }
 
 TEST(EditorDialogs, FiltersBecomeQtNameFilters) {

@@ -5,11 +5,11 @@
 
 #include <array>
 #include <clocale>
+#include <cstdio>
 
 #include "database/datapacket/error.h"
 #include "database/project/project.h"
 #include "database/project/project_icons.h"
-#include "import/marks_import.h"
 #include "ui/table_text.h"
 
 namespace waybook {
@@ -43,7 +43,7 @@ void RunBatchExport(const TBatchExport& batch, const std::string& exeDir,
 }
 
 void RunBatchImport(const std::vector<std::string>& files, const std::string& category,
-                    const std::string& projectDir) {
+                    const std::string& projectDir, const TImportOptions& options) {
   MarksProject project;
   project.OpenProject(projectDir);
   DataTable& cats = project.CDCats();
@@ -65,10 +65,18 @@ void RunBatchImport(const std::vector<std::string>& files, const std::string& ca
     cats.First();
     if (cats.IsEmpty()) throw Error("The project has no category to import into");
   }
+  const std::string categoryName = cats.AsString(nameField);
   std::vector<std::filesystem::path> paths(files.begin(), files.end());
-  ImportFiles(project.CDMarks(), cats.AsInteger(cats.Field("id")), paths,
-              std::filesystem::path(project.ProjectDir()) / kIconFolder);
+  const TImportSummary summary =
+      ImportFiles(project.CDMarks(), cats.AsInteger(cats.Field("id")), paths,
+                  std::filesystem::path(project.ProjectDir()) / kIconFolder, {}, options);
   project.SaveProject();
+  for (const std::string& warning : summary.Warnings) {
+    std::fprintf(stderr, "Warning: %s\n", FromMessageText(warning).toLocal8Bit().constData());
+  }
+  const QString report = QString::fromStdString(
+      ImportReportText(summary, files.size(), FromTableText(categoryName).toStdString()));
+  std::printf("%s\n", report.toLocal8Bit().constData());
 }
 
 std::string ExecutableDir() {

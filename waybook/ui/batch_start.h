@@ -8,6 +8,7 @@
 
 #include "export/export_scope.h"
 #include "export/marks_exporter.h"
+#include "import/marks_import.h"
 
 namespace waybook {
 
@@ -31,10 +32,12 @@ void RunBatchExport(const TBatchExport& batch, const std::string& exeDir,
 
 // Opens the folder as the project, adds the marks of the files to the
 // category of that name (made, visible, when there is none; the first
-// category when the name is empty) and saves with backups. Throws on every
-// failure; nothing is saved then.
+// category when the name is empty) and saves with backups; then prints each
+// warning on standard error ("Warning: <file>: <object>: <problem>") and the
+// report on standard output (ImportReportText). Throws on every failure;
+// nothing is saved or printed then.
 void RunBatchImport(const std::vector<std::string>& files, const std::string& category,
-                    const std::string& projectDir);
+                    const std::string& projectDir, const TImportOptions& options = {});
 
 // The folder of the running executable, ending with a separator. Needs the
 // application object.

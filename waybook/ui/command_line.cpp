@@ -25,6 +25,8 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
       const std::string_view arg = argv[i];
       if ((arg == "-category" || arg == "-project") && i + 1 < argc) {
         (arg == "-category" ? line.category : line.projectDir) = argv[++i];
+      } else if (arg == "-skip-duplicates") {
+        line.importOptions.SkipMarksAlreadyThere = true;
       } else {
         line.files.emplace_back(arg);
       }
@@ -58,7 +60,7 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
 std::string UsageText() {
   return "Usage: waybook [DIR]\n"
          "       waybook -exportKMZ|-exportWPT|-exportMP|-exportGPX [-project DIR]\n"
-         "       waybook -import FILE... [-category NAME] [-project DIR]\n"
+         "       waybook -import FILE... [-category NAME] [-skip-duplicates] [-project DIR]\n"
          "\n"
          "  DIR                open the project in DIR (a folder holding Categorymarks.sml\n"
          "                     and marks.sml) in the window\n"
@@ -66,9 +68,12 @@ std::string UsageText() {
          "  -exportWPT         write them to waybook.wpt (OziExplorer waypoints)\n"
          "  -exportMP          write them to waybook.mp (Polish-format map source)\n"
          "  -exportGPX         write them to waybook.gpx (GPX 1.1)\n"
-         "  -import FILE... [-category NAME] [-project DIR]\n"
+         "  -import FILE... [-category NAME] [-skip-duplicates] [-project DIR]\n"
          "                     add the marks of KML, KMZ, GPX and waypoint files to the category\n"
          "                     NAME (created when missing; else the first category) and save\n"
+         "  -skip-duplicates   after -import: leave out the marks the category holds already\n"
+         "                     (the same name in any letter case, the same kind of shape and\n"
+         "                     every point within 10 m)\n"
          "  -project DIR       after an export switch or -import: the tables come from DIR\n"
          "                     instead of the program's folder; files are written in the\n"
          "                     working folder\n"

@@ -17,9 +17,10 @@ struct TCommandLine {
   // The folder given on the command line; empty when none was given.
   std::string projectDir;
   std::string error;  // for Kind::Error
-  // For Kind::Import: the files and the category's name.
+  // For Kind::Import: the files, the category's name and "-skip-duplicates".
   std::vector<std::string> files;
   std::string category;
+  TImportOptions importOptions;
 };
 
 // Arguments after a batch switch other than "-project DIR" are ignored, as

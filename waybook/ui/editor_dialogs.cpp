@@ -1,6 +1,8 @@
 #include "ui/editor_dialogs.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 
 namespace waybook {
@@ -58,10 +60,28 @@ QString QtEditorDialogs::ChooseDirectory(QWidget* parent) {
                                            QString(), QFileDialog::ShowDirsOnly);
 }
 
-QStringList QtEditorDialogs::AskImportFileNames(QWidget* parent) {
-  return QFileDialog::getOpenFileNames(
-      parent, QStringLiteral("Import"), QString(),
-      QStringLiteral("Marks files (*.kml *.kmz *.gpx *.wpt);;All Files (*)"));
+QStringList QtEditorDialogs::AskImportFileNames(QWidget* parent) { return AskImport(parent).files; }
+
+TImportChoice QtEditorDialogs::AskImport(QWidget* parent) {
+  QFileDialog dialog(parent, QStringLiteral("Import"), QString(),
+                     QStringLiteral("Marks files (*.kml *.kmz *.gpx *.wpt);;All Files (*)"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  auto* skip = new QCheckBox(QStringLiteral("Skip marks that are already there"), &dialog);
+  skip->setObjectName(QStringLiteral("skipMarksAlreadyThere"));
+  skip->setToolTip(
+      QStringLiteral("Leave out a mark when the category holds one of the same name (in any "
+                     "letter case), the same kind of shape and every point within 10 m"));
+  skip->setChecked(true);
+  // Below the file type box, the whole width of the dialog.
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+    grid->addWidget(skip, grid->rowCount(), 0, 1, grid->columnCount());
+  } else if (dialog.layout() != nullptr) {
+    dialog.layout()->addWidget(skip);
+  }
+  if (dialog.exec() != QDialog::Accepted) return {{}, skip->isChecked()};
+  return {dialog.selectedFiles(), skip->isChecked()};
 }
 
 QString QtEditorDialogs::AskSaveFileName(QWidget* parent, const TSaveDialogPreset& preset) {

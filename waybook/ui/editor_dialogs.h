@@ -13,6 +13,12 @@ inline constexpr const char* kApplicationTitle = "Tarn.Globe Marks Editor";
 
 enum class TCloseAnswer { caYes, caNo, caCancel };
 
+// What the open dialog of "Import" gives.
+struct TImportChoice {
+  QStringList files;                  // empty when cancelled
+  bool skipMarksAlreadyThere = true;  // "Skip marks that are already there"
+};
+
 // What the save dialog proposes; the filter is "description|pattern" pairs.
 struct TSaveDialogPreset {
   QString defaultExt;  // with its dot: ".kml"
@@ -38,6 +44,10 @@ class EditorDialogs {
   // The open dialog of "Import": KML, KMZ, GPX and waypoint files, several
   // at once; empty when cancelled.
   virtual QStringList AskImportFileNames(QWidget* parent) = 0;
+  // The same dialog with the check box "Skip marks that are already there"
+  // below the files, on when it opens. By default the files of
+  // AskImportFileNames with the box on.
+  virtual TImportChoice AskImport(QWidget* parent) { return {AskImportFileNames(parent), true}; }
   // The save dialog with a preset; empty when cancelled. An existing file
   // is replaced without a question.
   virtual QString AskSaveFileName(QWidget* parent, const TSaveDialogPreset& preset) = 0;
@@ -51,7 +61,10 @@ class QtEditorDialogs : public EditorDialogs {
   TCloseAnswer AskSaveChanges(QWidget* parent) override;
   bool AskConfirmation(QWidget* parent, const QString& question) override;
   QString ChooseDirectory(QWidget* parent) override;
+  // The files AskImport gives.
   QStringList AskImportFileNames(QWidget* parent) override;
+  // Qt's own file dialog, not the platform's, which takes no added widget.
+  TImportChoice AskImport(QWidget* parent) override;
   QString AskSaveFileName(QWidget* parent, const TSaveDialogPreset& preset) override;
 };
 

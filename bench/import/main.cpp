@@ -21,8 +21,6 @@
 #include <string>
 
 #include "bench_options.h"
-#include "database/datapacket/cp1251.h"
-#include "database/datapacket/file_io.h"
 #include "database/project/marks_tables.h"
 #include "database/table/data_table.h"
 #include "export/marks_exporter.h"
@@ -30,38 +28,13 @@
 #include "import/marks_import.h"
 #include "process_run.h"
 #include "project_generator.h"
-#include "random_source.h"
+#include "waypoints_gpx.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace waybook;
 using bench::BestTime;
-
-void writeGpx(const fs::path& file, long count) {
-  generator::RandomSource random(11);
-  AtomicFileWrite out(file);
-  std::string text =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
-      "xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
-  for (long i = 0; i < count; ++i) {
-    char coords[96];
-    std::snprintf(coords, sizeof coords, "<wpt lat=\"%.7f\" lon=\"%.7f\">", random.Uniform(-80, 80),
-                  random.Uniform(-179, 179));
-    text += coords;
-    text += "<ele>" + std::to_string(i % 3000) + "</ele><name>" +
-            Cp1251ToUtf8("\xD2\xEE\xF7\xEA\xE0 ") + std::to_string(i) +
-            "</name><desc>Camp &amp; water, " + std::to_string(i * 7) +
-            " m from the road</desc><sym>camp</sym></wpt>\n";
-    if (text.size() > (1 << 20)) {
-      out.Append(text);
-      text.clear();
-    }
-  }
-  text += "</gpx>\n";
-  out.Append(text);
-  out.Commit();
-}
 
 void writeKml(const fs::path& dir, const fs::path& file, long count) {
   generator::GeneratorOptions options;
@@ -150,7 +123,7 @@ int main(int argc, char** argv) {
     empty.marks = 0;
     empty.categories = 1;
     generator::WriteProjectTables(dir / "empty", generator::GenerateProject(empty));
-    writeGpx(dir / "waypoints.gpx", options.marks);
+    bench::WriteWaypointsGpx(dir / "waypoints.gpx", options.marks);
     std::printf("waypoints.gpx: %ld waypoints, %.1f MB\n", options.marks,
                 double(fs::file_size(dir / "waypoints.gpx")) / 1e6);
     writeKml(dir / "source", dir / "placemarks.kml", options.marks);

@@ -1,5 +1,6 @@
 #include "UnMain.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMenu>
@@ -129,6 +130,14 @@ void TfrmMain::CreateMenus() {
   edit_ = new EditCommands(*this, project_, *GrCats_, *GRMarks_,
                            [this](const std::exception& error) { ReportError(error); });
   bar.addMenu(&edit_->Menu());
+  find_ = new FindBar(project_, *GrCats_, *GRMarks_, layout_.pn_Marks);
+  if (auto* marksLayout = qobject_cast<QBoxLayout*>(layout_.pn_Marks->layout())) {
+    marksLayout->insertWidget(0, find_);
+  }
+  QAction* find = AddItem(edit_->Menu(), "Find1", "Find\u2026");
+  find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  addAction(find);
+  connect(find, &QAction::triggered, find_, &FindBar::Start);
 
   AddDivider(bar, "N1");
   connect(AddItem(bar, "Reindex1", "Reindex"), &QAction::triggered, this, &TfrmMain::Reindex1Click);
@@ -406,10 +415,13 @@ void TfrmMain::Import1Click() {
     dialogs_.ShowError(this, QStringLiteral("Open a project and pick a category to import into."));
     return;
   }
-  const QStringList chosen = dialogs_.AskImportFileNames(this);
-  if (chosen.isEmpty()) return;
+  const TImportChoice chosen = dialogs_.AskImport(this);
+  if (chosen.files.isEmpty()) return;
+  // The marks go into the current category, which a search does not show.
+  if (find_->Searching()) find_->Accept();
   std::vector<std::filesystem::path> files;
-  for (const QString& file : chosen) files.emplace_back(ToPathText(file));
+  for (const QString& file : chosen.files) files.emplace_back(ToPathText(file));
+  const std::string category = FromTableText(cats.AsString(cats.Field("name"))).toStdString();
   QProgressDialog progress(QStringLiteral("Importing..."), QStringLiteral("Cancel"), 0,
                            int(files.size()), this);
   progress.setWindowModality(Qt::WindowModal);
@@ -420,11 +432,13 @@ void TfrmMain::Import1Click() {
         const std::int64_t categoryId = cats.AsInteger(cats.Field("id"));
         const std::filesystem::path icons =
             std::filesystem::path(project_.ProjectDir()) / kIconFolder;
-        summary = ImportFiles(project_.CDMarks(), categoryId, files, icons,
-                              [&](std::size_t fileDone, std::size_t) {
-                                progress.setValue(int(fileDone));
-                                return !progress.wasCanceled();
-                              });
+        summary = ImportFiles(
+            project_.CDMarks(), categoryId, files, icons,
+            [&](std::size_t fileDone, std::size_t) {
+              progress.setValue(int(fileDone));
+              return !progress.wasCanceled();
+            },
+            TImportOptions{chosen.skipMarksAlreadyThere});
         if (summary.Imported > 0) project_.LoadIconImages(project_.ProjectDir());
       },
       true);
@@ -438,7 +452,8 @@ void TfrmMain::Import1Click() {
       detail += QChar('\n') + QString::fromStdString(summary.Warnings[i]);
     }
   }
-  dialogs_.ShowMessage(this, QStringLiteral("Imported %1 objects").arg(summary.Imported), detail);
+  dialogs_.ShowMessage(
+      this, QString::fromStdString(ImportReportText(summary, files.size(), category)), detail);
 }
 
 void TfrmMain::Show1Click() {
@@ -446,7 +461,12 @@ void TfrmMain::Show1Click() {
 }
 
 // The current mark on the map; nothing while the map is hidden.
+// A double click on a search result leaves the search on that mark.
 void TfrmMain::GRMarksDblClick() {
+  if (find_->Searching()) {
+    find_->Accept();
+    return;
+  }
   if (!map_->MapShown()) return;
   RunCommand([this] { map_->ShowMark(ReadCurrentMark(project_.CDMarks())); }, false);
 }

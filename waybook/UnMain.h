@@ -20,6 +20,7 @@
 #include "ui/description_memo.h"
 #include "ui/edit_commands.h"
 #include "ui/editor_dialogs.h"
+#include "ui/find_bar.h"
 #include "ui/main_layout.h"
 #include "ui/map/map_panel.h"
 #include "ui/marks_drag_drop.h"
@@ -53,6 +54,7 @@ class TfrmMain : public QMainWindow {
   QMenu& PopupMarks() const { return *PopupMarks_; }
   MapPanel& Map() const { return *map_; }
   EditCommands& Edit() const { return *edit_; }
+  FindBar& Find() const { return *find_; }
   const MarksDragDrop& DragDrop() const { return *dragDrop_; }
   // The windows that "New" opened from any window of the program, oldest
   // first; a closed one is hidden and stays here until the program ends.
@@ -127,6 +129,7 @@ class TfrmMain : public QMainWindow {
   TableFileWatch* tableWatch_ = nullptr;
   EditCommands* edit_ = nullptr;
   BulkEdits* bulk_ = nullptr;
+  FindBar* find_ = nullptr;
   std::optional<WaitCursor> wait_;
   std::vector<std::unique_ptr<TfrmMain>> further_;
 };

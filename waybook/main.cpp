@@ -44,7 +44,7 @@ int RunBatch(int argc, char** argv, const waybook::TCommandLine& line) {
     const std::string dir = line.projectDir.empty() ? waybook::ExecutableDir()
                                                     : waybook::ProjectDirFromPath(line.projectDir);
     if (line.kind == waybook::TCommandLine::Kind::Import) {
-      waybook::RunBatchImport(line.files, line.category, dir);
+      waybook::RunBatchImport(line.files, line.category, dir, line.importOptions);
     } else {
       waybook::RunBatchExport(*line.batch, dir, waybook::ReadExportSettings());
     }

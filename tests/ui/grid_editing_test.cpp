@@ -247,7 +247,7 @@ TEST_F(GridEditingTest, ImportAddsTheMarksOfFilesToTheCurrentCategory) {
 
   dialogs_.importFiles = {QString::fromStdString(gpx.string())};
   window->findChild<QAction*>("Import1")->trigger();
-  EXPECT_EQ(dialogs_.messages, QStringList{"Imported 2 objects"});
+  EXPECT_EQ(dialogs_.messages, QStringList{"Imported 2 marks from 1 files into \"Родники\""});
   EXPECT_EQ(marks.ChangeCount(), 2);
   EXPECT_TRUE(window->Project().HasUnsavedChanges());
   std::vector<QString> names;

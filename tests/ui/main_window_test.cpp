@@ -162,18 +162,30 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithoutShortcuts) {
                {"mnExportToKmz", "Export To Kmz"},
                {"mnSaveSelectedToGpx", "Export To Gpx"},
                {"", ""},
-               {"Undo1", "Undo", false}},
+               {"Undo1", "Undo", false},
+               {"", ""},
+               {"mnSetIcon", "Set icon…"},
+               {"mnSetVisible", "Visible"},
+               {"mnSetHidden", "Hidden"},
+               {"mnSetScales", "Set scales…"},
+               {"mnMoveToCategory", "Move to category"},
+               {"mnDeleteMarks", "Delete"}},
               "PopupMarks");
   EXPECT_EQ(window->GrCats().contextMenuPolicy(), Qt::CustomContextMenu);
   EXPECT_EQ(window->GRMarks().contextMenuPolicy(), Qt::CustomContextMenu);
-  // Only the edit history has keys: Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y.
+  // Only the edit history and the search have keys: Ctrl+Z, Ctrl+Shift+Z
+  // and Ctrl+Y; Ctrl+F.
+  EXPECT_EQ(Action(*window, "Find1").shortcut(), QKeySequence::fromString("Ctrl+F"));
   EXPECT_EQ(Action(*window, "Undo1").shortcuts(),
             QList<QKeySequence>{QKeySequence::fromString("Ctrl+Z")});
   EXPECT_EQ(Action(*window, "Redo1").shortcuts(),
             (QList<QKeySequence>{QKeySequence::fromString("Ctrl+Shift+Z"),
                                  QKeySequence::fromString("Ctrl+Y")}));
   for (const QAction* action : window->findChildren<QAction*>()) {
-    if (action->objectName() == "Undo1" || action->objectName() == "Redo1") continue;
+    if (action->objectName() == "Undo1" || action->objectName() == "Redo1" ||
+        action->objectName() == "Find1") {
+      continue;
+    }
     EXPECT_TRUE(action->shortcut().isEmpty()) << action->objectName().toStdString();
     EXPECT_FALSE(action->text().contains('&')) << action->objectName().toStdString();
   }

@@ -42,6 +42,8 @@ class DataGrid : public QTableView {
   void SetDropRowSource(std::function<int()> source) { dropRow_ = std::move(source); }
   int DropRow() const { return dropRow_ ? dropRow_() : -1; }
   bool Editing() const { return state() == QAbstractItemView::EditingState; }
+  // Shows and hides the columns as the model's columns say now.
+  void ApplyColumns() { applyColumns(); }
   // The grid row (title row 0) and column (indicator column 0) under a
   // point of the viewport; -1 outside the cells.
   int GridRowAt(const QPoint& point) const;

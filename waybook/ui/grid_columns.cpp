@@ -7,11 +7,22 @@ std::vector<GridColumn> CategoryGridColumns() {
 }
 
 std::vector<GridColumn> MarkGridColumns() {
-  return {{"id", 0, false},   {"name", 200},        {"descr", 160, true, kDescriptionCellLimit},
-          {"scale1", 20},     {"scale2", 20},       {"lonlatarr", 0, false},
-          {"lonL", 0, false}, {"latT", 0, false},   {"LonR", 0, false},
-          {"LatB", 0, false}, {"color1", 0, false}, {"color2", 0, false},
-          {"visible", 18},    {"picname", 100},     {"categoryid", 0, false}};
+  return {{"id", 0, false},
+          {"name", 200},
+          {"descr", 160, true, kDescriptionCellLimit},
+          {"scale1", 20},
+          {"scale2", 20},
+          {"lonlatarr", 0, false},
+          {"lonL", 0, false},
+          {"latT", 0, false},
+          {"LonR", 0, false},
+          {"LatB", 0, false},
+          {"color1", 0, false},
+          {"color2", 0, false},
+          {"visible", 18},
+          {"picname", 100},
+          {"categoryid", 0, false},
+          {kCategoryColumn, 120, false}};
 }
 
 }  // namespace waybook

@@ -17,8 +17,12 @@ struct GridColumn {
 
 // "id", "name", "visible", "AfterScale", "BeforeScale".
 std::vector<GridColumn> CategoryGridColumns();
+// The name of each mark's category: no field of the table; shown, as the
+// leftmost column, while the marks grid shows search results.
+inline constexpr const char* kCategoryColumn = "category";
+
 // Every field of the marks table in its order; the point list, the bounds,
-// the colours and the ids are not shown.
+// the colours and the ids are not shown; then the category column.
 std::vector<GridColumn> MarkGridColumns();
 
 inline constexpr int kDescriptionCellLimit = 1000;

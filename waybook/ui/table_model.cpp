@@ -97,6 +97,18 @@ const QImage* TableModel::IconAt(const QModelIndex& index) const {
   return name.empty() ? nullptr : iconLookup_(name);
 }
 
+void TableModel::SetComputedColumn(std::string field, ComputedText text) {
+  computedField_ = std::move(field);
+  computedText_ = std::move(text);
+}
+
+void TableModel::SetColumnShown(std::string_view field, bool shown) {
+  const int column = ColumnOf(field);
+  if (column < 0) return;
+  columns_[std::size_t(column)].shown = shown;
+  emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 bool TableModel::IsBooleanColumn(int column) const {
   const long field = fieldOf(column);
   return field >= 0 && table_.FieldAt(std::size_t(field)).kind == FieldKind::Boolean;
@@ -280,6 +292,12 @@ int TableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TableModel::data(const QModelIndex& index, int role) const {
+  if (computedText_ && index.isValid() && role == Qt::DisplayRole &&
+      columns_[std::size_t(index.column())].field == computedField_) {
+    const int record = recordOf(index.row());
+    if (!table_.Active() || record < 0 || record >= table_.RecordCount()) return {};
+    return computedText_(table_.PresentedRecord(record));
+  }
   if (!hasValue(index)) return {};
   const auto field = std::size_t(fieldOf(index.column()));
   const GridColumn& column = columns_[std::size_t(index.column())];

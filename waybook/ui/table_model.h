@@ -45,6 +45,12 @@ class TableModel : public QAbstractTableModel {
   // The icon of a row's cell in the icon column, or nullptr.
   const QImage* IconAt(const QModelIndex& index) const;
   bool IsBooleanColumn(int column) const;
+  // The column of `field`, which names no field of the table, shows for each
+  // presented record what `text` gives.
+  using ComputedText = std::function<QString(const Record& record)>;
+  void SetComputedColumn(std::string field, ComputedText text);
+  // Shows or hides a column (the grid applies it when told, see DataGrid).
+  void SetColumnShown(std::string_view field, bool shown);
 
   // The row of the record being inserted, or -1.
   int InsertRow() const { return insertRow_; }
@@ -112,6 +118,8 @@ class TableModel : public QAbstractTableModel {
 
   DataTable& table_;
   std::vector<GridColumn> columns_;
+  std::string computedField_;
+  ComputedText computedText_;
   std::vector<long> fields_;  // field position per column, -1 when absent
   int rows_ = 0;              // the presented records the views know
   int insertRow_ = -1;        // the new record's row while inserting

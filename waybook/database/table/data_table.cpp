@@ -88,6 +88,9 @@ void DataTable::Close() {
   sourceFile_.clear();
   index_.clear();
   filtered_.clear();
+  showingOnly_ = false;
+  shown_.clear();
+  shownRows_.clear();
   rangeBegin_ = rangeEnd_ = 0;
   cursor_ = 0;
   eof_ = bof_ = true;
@@ -249,6 +252,12 @@ void DataTable::MergeChangeLog() {
   packet_.changeLog.clear();
   for (auto& row : index_) row = newPosition[row];
   for (auto& row : filtered_) row = newPosition[row];
+  if (showingOnly_) {
+    for (auto& row : shownRows_) row = newPosition[row];
+    std::erase(shownRows_, kGone);
+    shown_.assign(packet_.rows.size(), 0);
+    for (std::uint32_t row : shownRows_) shown_[row] = 1;
+  }
   if (current != kGone) {
     const int position = PresentedIndexOf(newPosition[current] + 1);
     if (position >= 0) cursor_ = position;

@@ -205,6 +205,18 @@ class DataTable {
   // Called with every posted, deleted and restored record.
   void SetChangeObserver(ChangeObserver observer) { observer_ = std::move(observer); }
 
+  // Presents exactly these records (bookmarks of current records), in the
+  // index order, whatever the master's current record is, until EndShowing.
+  // Records edited meanwhile stay presented in their new versions, records
+  // added (inserted, restored) join them, deleted ones leave.
+  void ShowOnly(const std::vector<Bookmark>& records);
+  void EndShowing();
+  bool ShowingOnly() const { return showingOnly_; }
+  // The current rows in index order (0-based storage positions).
+  const std::vector<std::uint32_t, HugePageAllocator<std::uint32_t>>& IndexOrder() const {
+    return index_;
+  }
+
   // Between BeginBatch and EndBatch the index order and what is presented
   // are brought up to date once, at the end, instead of at every post,
   // delete and restore: many records change at the cost of about one. Only
@@ -277,6 +289,13 @@ class DataTable {
   bool modified_ = false;
 
   ChangeObserver observer_;
+  // ShowOnly: which rows are shown (by storage position) and those rows in
+  // index order.
+  bool showingOnly_ = false;
+  std::vector<std::uint8_t> shown_;
+  std::vector<std::uint32_t> shownRows_;
+  bool shownDirty_ = false;
+  void markShown(std::uint32_t row, bool shown);
   int batchDepth_ = 0;
   std::vector<std::uint32_t> batchRemoved_;
   std::vector<std::uint32_t> batchAdded_;

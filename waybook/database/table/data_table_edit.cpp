@@ -181,6 +181,10 @@ void DataTable::Post() {
     old.status = std::uint8_t(old.status | kRowOriginal);
     row = appendRow(std::move(updated), status);
     packet_.changeLog.push_back({row + 1, editRow_ + 1, kChangeModify});
+    if (showingOnly_ && shown_[editRow_]) {
+      markShown(editRow_, false);
+      markShown(row, true);
+    }
   } else {
     if (autoIncField_ >= 0) {
       edit_.SetInt(std::size_t(autoIncField_), packet_.autoIncValue.value_or(1));
@@ -188,6 +192,7 @@ void DataTable::Post() {
     }
     row = appendRow(edit_.Build(), kRowNew);
     packet_.changeLog.push_back({row + 1, 0, kChangeInsert});
+    if (showingOnly_) markShown(row, true);
   }
   indexRow(row);
   state_ = TableState::Browse;
@@ -216,6 +221,7 @@ void DataTable::DeleteBookmark(Bookmark bookmark) {
   unindexRow(row);
   packet_.rows[row].status = std::uint8_t(packet_.rows[row].status | kRowDeleted);
   packet_.changeLog.push_back({row + 1, 0, kChangeDelete});
+  if (showingOnly_) markShown(row, false);
   observe(RecordChange::Kind::Delete, &packet_.rows[row].record, row);
   refreshAfterEdit(kNoRow);
 }
@@ -230,6 +236,7 @@ DataTable::Bookmark DataTable::Restore(const Record& record) {
   }
   const std::uint32_t row = appendRow(record.OwnedCopy(), kRowNew);
   packet_.changeLog.push_back({row + 1, 0, kChangeInsert});
+  if (showingOnly_) markShown(row, true);
   indexRow(row);
   observe(RecordChange::Kind::Insert, nullptr, row);
   refreshAfterEdit(row);
@@ -270,6 +277,34 @@ void DataTable::refreshAfterEdit(std::uint32_t keepRow) {
   if (batchDepth_ == 0) refreshPresentation(keepRow, cursor_);
 }
 
+void DataTable::markShown(std::uint32_t row, bool shown) {
+  if (shown_.size() <= row) shown_.resize(packet_.rows.size(), 0);
+  shown_[row] = shown ? 1 : 0;
+  shownDirty_ = true;
+}
+
+void DataTable::ShowOnly(const std::vector<Bookmark>& records) {
+  checkActive();
+  CheckBrowseMode();
+  shown_.assign(packet_.rows.size(), 0);
+  for (Bookmark b : records) {
+    if (IsCurrent(b)) shown_[b - 1] = 1;
+  }
+  showingOnly_ = true;
+  shownDirty_ = true;
+  refreshPresentation(kNoRow, 0);
+}
+
+void DataTable::EndShowing() {
+  if (!showingOnly_) return;
+  CheckBrowseMode();
+  const std::uint32_t keep = IsEmpty() ? kNoRow : currentRow();
+  showingOnly_ = false;
+  shown_.clear();
+  shownRows_.clear();
+  refreshPresentation(keep, 0);
+}
+
 void DataTable::BeginBatch() {
   checkActive();
   CheckBrowseMode();
@@ -289,9 +324,37 @@ void DataTable::EndBatch() {
   std::erase_if(index_, [&](std::uint32_t row) { return leaving[row]; });
   const auto less = [&](std::uint32_t a, std::uint32_t b) { return rowLess(a, b); };
   std::sort(batchAdded_.begin(), batchAdded_.end(), less);
-  const std::size_t middle = index_.size();
-  index_.insert(index_.end(), batchAdded_.begin(), batchAdded_.end());
-  std::inplace_merge(index_.begin(), index_.begin() + std::ptrdiff_t(middle), index_.end(), less);
+  // Each joining row finds its place by a galloping search from the place
+  // of the one before: a few rows joining a large order cost a few
+  // comparisons, not one per row of the order. The order then makes room
+  // for them from the back, in block moves.
+  const std::size_t old = index_.size();
+  const std::size_t added = batchAdded_.size();
+  std::vector<std::size_t> places(added);
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < added; ++i) {
+    const std::uint32_t row = batchAdded_[i];
+    std::size_t lo = from;
+    std::size_t hi = from;
+    for (std::size_t offset = 0; hi < old && !less(row, index_[hi]); hi = from + offset) {
+      lo = hi + 1;
+      offset = offset * 2 + 1;
+    }
+    hi = std::min(hi, old);
+    from = places[i] = std::size_t(
+        std::upper_bound(index_.begin() + std::ptrdiff_t(lo), index_.begin() + std::ptrdiff_t(hi),
+                         row, less) -
+        index_.begin());
+  }
+  index_.resize(old + added);
+  std::size_t end = old;
+  for (std::size_t i = added; i-- > 0;) {
+    const auto place = std::ptrdiff_t(places[i]);
+    std::move_backward(index_.begin() + place, index_.begin() + std::ptrdiff_t(end),
+                       index_.begin() + std::ptrdiff_t(end + i + 1));
+    index_[std::size_t(place) + i] = batchAdded_[i];
+    end = places[i];
+  }
   batchRemoved_.clear();
   batchAdded_.clear();
   const bool kept = keep != kNoRow && (packet_.rows[keep].status & kRowNotCurrent) == 0;

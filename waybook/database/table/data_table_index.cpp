@@ -358,7 +358,20 @@ std::int64_t DataTable::masterValue() const {
 
 void DataTable::refreshPresentation(std::uint32_t keepRow, int fallbackPosition) {
   filtered_.clear();
-  if (!master_) {
+  if (showingOnly_) {
+    // The shown rows in index order, walked out of the index once after
+    // changes; a presentation of none stays empty.
+    if (shownDirty_) {
+      shownRows_.clear();
+      for (std::uint32_t row : index_) {
+        if (row < shown_.size() && shown_[row]) shownRows_.push_back(row);
+      }
+      shownDirty_ = false;
+    }
+    filtered_ = shownRows_;
+    rangeBegin_ = 0;
+    rangeEnd_ = filtered_.size();
+  } else if (!master_) {
     rangeBegin_ = 0;
     rangeEnd_ = index_.size();
   } else if (!masterHasRecord() || master_->IsNull(master_->Field(masterFieldName_))) {
@@ -399,7 +412,9 @@ void DataTable::refreshPresentation(std::uint32_t keepRow, int fallbackPosition)
 void DataTable::masterChanged() {
   if (!active_) return;
   CheckBrowseMode();
-  refreshPresentation(kNoRow, 0);
+  // What ShowOnly shows does not depend on the master: the cursor stays.
+  const std::uint32_t keep = showingOnly_ && !IsEmpty() ? currentRow() : kNoRow;
+  refreshPresentation(keep, 0);
 }
 
 int DataTable::RecordCount() const { return active_ ? int(rangeEnd_ - rangeBegin_) : 0; }
@@ -426,8 +441,10 @@ int DataTable::PresentedIndexOf(Bookmark bookmark) const {
   const std::uint32_t row = bookmark - 1;
   if ((packet_.rows[row].status & kRowNotCurrent) != 0) return -1;
   if (!filtered_.empty()) {
-    auto it = std::find(filtered_.begin(), filtered_.end(), row);
-    return it == filtered_.end() ? -1 : int(it - filtered_.begin());
+    // Presented rows are in the index order.
+    auto it = std::lower_bound(filtered_.begin(), filtered_.end(), row,
+                               [&](std::uint32_t x, std::uint32_t y) { return rowLess(x, y); });
+    return it != filtered_.end() && *it == row ? int(it - filtered_.begin()) : -1;
   }
   auto begin = index_.begin() + long(rangeBegin_);
   auto end = index_.begin() + long(rangeEnd_);

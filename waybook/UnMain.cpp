@@ -281,10 +281,7 @@ bool TfrmMain::SaveProjectAsked() {
           report = project_.SaveProject();
         } catch (const SaveConflictError& conflict) {
           wait_.reset();
-          const QString question =
-              FromMessageText(conflict.what()) +
-              QStringLiteral("\n\nOverwrite them? The version on disk goes to the backup files.");
-          if (!dialogs_.AskConfirmation(this, question)) {
+          if (!dialogs_.AskOverwrite(this, FromMessageText(conflict.what()))) {
             cancelled = true;
             return;
           }

@@ -142,6 +142,18 @@ TEST_F(BatchRunTest, TheWaypointFileHoldsTheMarksOfVisibleCategoriesOnly) {
   EXPECT_EQ(wpt.find(Cp("Тайник")), std::string::npos);
 }
 
+TEST_F(BatchRunTest, MarksOfNoCategoryAreCountedOnStandardError) {
+  std::vector<MarkRow> marks = SampleMarks();
+  marks.push_back({40, "Lost", 9});
+  marks.push_back({41, "Gone", 9});
+  WriteProjectTables(projectDir_, SampleCategories(), marks);
+  const RunResult result = Run({"-exportWPT"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(result.errorOutput.startsWith("Warning: 2 marks belong to no category"))
+      << result.errorOutput.toStdString();
+  EXPECT_EQ(ReadFile(workDir_ / "waybook.wpt").find("Lost"), std::string::npos);
+}
+
 // Any other first argument starts the window, which needs a display: with
 // none it stops before anything could be exported.
 TEST_F(BatchRunTest, AnyOtherFirstArgumentStartsTheWindowAndExportsNothing) {

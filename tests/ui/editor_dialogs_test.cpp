@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
@@ -61,6 +62,32 @@ TEST(EditorDialogs, TheCloseQuestionOffersYesNoAndCancel) {
       box.button(c.button)->click();
     });
     EXPECT_EQ(dialogs.AskSaveChanges(nullptr), c.answer);
+    EXPECT_TRUE(answer.Answered());
+  }
+}
+
+TEST(EditorDialogs, TablesThatCannotBeMergedAreOverwrittenOnlyByTheOverwriteButton) {
+  for (const bool overwrite : {true, false}) {
+    QtEditorDialogs dialogs;
+    ModalAnswer answer([&](QWidget& dialog) {
+      auto& box = dynamic_cast<QMessageBox&>(dialog);
+      EXPECT_TRUE(box.text().startsWith("The tables changed"));
+      QList<QPushButton*> buttons = box.findChildren<QPushButton*>();
+      const auto named = [&](const QString& text) {
+        for (QPushButton* b : buttons) {
+          if (b->text().remove('&') == text) return b;
+        }
+        return static_cast<QPushButton*>(nullptr);
+      };
+      ASSERT_NE(named("Overwrite"), nullptr);
+      ASSERT_NE(named("Cancel"), nullptr);
+      if (overwrite) {
+        QTest::mouseClick(named("Overwrite"), Qt::LeftButton);
+      } else {
+        QTest::keyClick(&box, Qt::Key_Escape);
+      }
+    });
+    EXPECT_EQ(dialogs.AskOverwrite(nullptr, "The tables changed on disk"), overwrite);
     EXPECT_TRUE(answer.Answered());
   }
 }

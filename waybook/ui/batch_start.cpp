@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "database/datapacket/error.h"
+#include "database/project/orphan_marks.h"
 #include "database/project/project.h"
 #include "database/project/project_icons.h"
 #include "ui/table_text.h"
@@ -37,6 +38,13 @@ void RunBatchExport(const TBatchExport& batch, const std::string& exeDir,
                     const ExportSettings& settings) {
   MarksProject project;
   project.OpenProject(exeDir);
+  // No export writes marks of no category: say how many stay out.
+  if (const std::size_t orphans = CountOrphanMarks(project.CDCats(), project.CDMarks())) {
+    std::fprintf(stderr,
+                 "Warning: %zu marks belong to no category and are not exported; open the project "
+                 "in the window to put them into the category \"%s\"\n",
+                 orphans, kRecoveredCategory);
+  }
   MarksExporter exporter(ExportContext{
       project.CDCats(), project.CDMarks(), project.ProjectDir(), exeDir, {}, {}, settings});
   (exporter.*batch.operation)(TExportScope::esVisible, std::string(batch.fileName));

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace waybook {
 
@@ -53,6 +54,18 @@ bool QtEditorDialogs::AskConfirmation(QWidget* parent, const QString& question) 
                   QMessageBox::Ok | QMessageBox::Cancel, parent);
   box.setEscapeButton(QMessageBox::Cancel);
   return box.exec() == QMessageBox::Ok;
+}
+
+bool QtEditorDialogs::AskOverwrite(QWidget* parent, const QString& reason) {
+  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kApplicationTitle),
+                  reason + QStringLiteral("\n\nThe version on disk goes to the backup files."),
+                  QMessageBox::NoButton, parent);
+  QPushButton* overwrite = box.addButton(QStringLiteral("Overwrite"), QMessageBox::AcceptRole);
+  QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(cancel);
+  box.setEscapeButton(cancel);
+  box.exec();
+  return box.clickedButton() == overwrite;
 }
 
 QString QtEditorDialogs::ChooseDirectory(QWidget* parent) {

@@ -39,6 +39,12 @@ class EditorDialogs {
   virtual TCloseAnswer AskSaveChanges(QWidget* parent) = 0;
   // A confirmation with OK and Cancel; true for OK.
   virtual bool AskConfirmation(QWidget* parent, const QString& question) = 0;
+  // The tables changed on disk and cannot be merged (`reason`): "Overwrite"
+  // (true) or "Cancel". By default a confirmation with that question.
+  virtual bool AskOverwrite(QWidget* parent, const QString& reason) {
+    return AskConfirmation(parent, reason + QStringLiteral("\n\nOverwrite them? The version on "
+                                                           "disk goes to the backup files."));
+  }
   // The folder chooser titled "Select Main Directory"; empty when cancelled.
   virtual QString ChooseDirectory(QWidget* parent) = 0;
   // The open dialog of "Import": KML, KMZ, GPX and waypoint files, several
@@ -60,6 +66,7 @@ class QtEditorDialogs : public EditorDialogs {
   void ShowMessage(QWidget* parent, const QString& message, const QString& detail) override;
   TCloseAnswer AskSaveChanges(QWidget* parent) override;
   bool AskConfirmation(QWidget* parent, const QString& question) override;
+  bool AskOverwrite(QWidget* parent, const QString& reason) override;
   QString ChooseDirectory(QWidget* parent) override;
   // The files AskImport gives.
   QStringList AskImportFileNames(QWidget* parent) override;

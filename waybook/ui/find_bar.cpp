@@ -75,8 +75,6 @@ FindBar::FindBar(MarksProject& project, DataGrid& cats, DataGrid& marks, QWidget
   if (column >= 0) marks_.horizontalHeader()->moveSection(column, 0);
 }
 
-FindBar::~FindBar() { marks_.removeEventFilter(this); }
-
 void FindBar::Start() {
   if (!project_.CDMarks().Active()) return;
   if (isHidden()) {

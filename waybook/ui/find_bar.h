@@ -28,8 +28,8 @@ class FindBar : public QWidget {
   Q_OBJECT
 
  public:
+  // Filters the marks grid's keys while it lives (Qt drops the filter with it).
   FindBar(MarksProject& project, DataGrid& cats, DataGrid& marks, QWidget* parent = nullptr);
-  ~FindBar() override;
 
   // Shows the field and puts the focus there.
   void Start();

@@ -58,6 +58,8 @@ TEST_F(FindTest, ResultsOfAllCategoriesAndEnterGoesToOne) {
   EXPECT_FALSE(marks.isColumnHidden(CategoryColumn(*window)));
   EXPECT_EQ(marks.horizontalHeader()->visualIndex(CategoryColumn(*window)), 0);
   EXPECT_EQ(marks.Model().index(0, CategoryColumn(*window)).data().toString(), "Броды");
+  QCoreApplication::processEvents();
+  window->grab().save(QStringLiteral(WAYBOOK_ARTIFACT_DIR "/find_window.png"));
 
   Search(*window, "A");  // "A", and "D" whose description holds "aaa..."
   EXPECT_EQ(window->Find().Count().text(), "2 of 6");

@@ -43,8 +43,12 @@ FindBar::FindBar(MarksProject& project, DataGrid& cats, DataGrid& marks, QWidget
   field_->setClearButtonEnabled(true);
   count_ = new QLabel(this);
   count_->setObjectName(QStringLiteral("FindCount"));
+  // The marks panel may be wider than the window shows: the field keeps to
+  // a width that leaves the count in sight.
+  field_->setMaximumWidth(320);
   layout->addWidget(field_, 1);
   layout->addWidget(count_, 0);
+  layout->addStretch(1);
   hide();
 
   timer_.setInterval(0);

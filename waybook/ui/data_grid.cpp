@@ -7,9 +7,11 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <exception>
 
 #include "ui/design_scale.h"
 #include "ui/grid_delegate.h"
+#include "ui/table_text.h"
 
 namespace waybook {
 namespace {
@@ -227,13 +229,31 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 void DataGrid::deleteRecords() {
-  if (!model_.Table().Active() || model_.rowCount() == 0) return;
-  const std::vector<DataTable::Bookmark> selected =
+  DataTable& table = model_.Table();
+  if (!table.Active() || model_.rowCount() == 0) return;
+  std::vector<DataTable::Bookmark> selected =
       multiSelect_ ? SelectedBookmarks() : std::vector<DataTable::Bookmark>();
   const QString question = selected.size() > 1 ? QStringLiteral("Delete all selected records?")
                                                : QStringLiteral("Delete record?");
   if (confirm_ && !confirm_(question)) return;
-  model_.DeleteRecords(selected);
+  if (selected.size() <= 1 || table.State() == TableState::Insert) {
+    model_.DeleteRecords(selected);
+    return;
+  }
+  // Many records go in one batch: the order and the rows shown are brought
+  // up to date once. An edit in progress is posted first; the selection
+  // follows its record to where it is stored anew.
+  if (!model_.PostRecord()) return;
+  selected = SelectedBookmarks();
+  try {
+    DisplaySuspension suspended(table);
+    EditBatch batch(table);
+    for (DataTable::Bookmark bookmark : selected) {
+      if (table.IsCurrent(bookmark)) table.DeleteBookmark(bookmark);
+    }
+  } catch (const std::exception& error) {
+    model_.ReportError(FromMessageText(error.what()));
+  }
 }
 
 // A right click makes its row current and leaves the selection alone; a

@@ -1,8 +1,34 @@
 #include "ui/bulk_edits.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QItemSelection>
+#include <QKeyEvent>
 #include <QMenu>
 
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "ui/icon_picker_dialog.h"
+#include "ui/scales_dialog.h"
+#include "ui/table_text.h"
+#include "ui/wait_cursor.h"
+
 namespace waybook {
+namespace {
+
+QString marksCount(std::size_t count) {
+  return count == 1 ? QStringLiteral("1 mark") : QStringLiteral("%1 marks").arg(count);
+}
+
+QAction* addAction(QObject& owner, const char* name, const QString& text) {
+  auto* action = new QAction(text, &owner);
+  action->setObjectName(QString::fromLatin1(name));
+  return action;
+}
+
+}  // namespace
 
 BulkEdits::BulkEdits(QWidget& window, MarksProject& project, DataGrid& cats, DataGrid& marks,
                      EditHistory& history, EditorDialogs& dialogs)
@@ -15,8 +41,141 @@ BulkEdits::BulkEdits(QWidget& window, MarksProject& project, DataGrid& cats, Dat
       dialogs_(dialogs) {}
 
 void BulkEdits::AddTo(QMenu& editMenu, QMenu& marksPopup) {
-  (void)editMenu;
-  (void)marksPopup;
+  QAction* icon = addAction(*this, "mnSetIcon", QString::fromUtf8("Set icon…"));
+  QAction* visible = addAction(*this, "mnSetVisible", QStringLiteral("Visible"));
+  QAction* hidden = addAction(*this, "mnSetHidden", QStringLiteral("Hidden"));
+  QAction* scales = addAction(*this, "mnSetScales", QString::fromUtf8("Set scales…"));
+  QAction* remove = addAction(*this, "mnDeleteMarks", QStringLiteral("Delete"));
+  categories_ = new QMenu(QStringLiteral("Move to category"), &window_);
+  categories_->setObjectName(QStringLiteral("MoveToCategoryMenu"));
+  categories_->menuAction()->setObjectName(QStringLiteral("mnMoveToCategory"));
+  actions_ = {icon, visible, hidden, scales, categories_->menuAction(), remove};
+
+  connect(icon, &QAction::triggered, this, &BulkEdits::setIcon);
+  connect(visible, &QAction::triggered, this, [this] {
+    apply([](DataTable& t, const auto& r) { return SetMarksVisible(t, r, true); },
+          [](const QString& marks) { return QStringLiteral("show ") + marks; });
+  });
+  connect(hidden, &QAction::triggered, this, [this] {
+    apply([](DataTable& t, const auto& r) { return SetMarksVisible(t, r, false); },
+          [](const QString& marks) { return QStringLiteral("hide ") + marks; });
+  });
+  connect(scales, &QAction::triggered, this, &BulkEdits::setScales);
+  connect(remove, &QAction::triggered, this, &BulkEdits::deleteMarks);
+  connect(categories_, &QMenu::aboutToShow, this, &BulkEdits::fillCategories);
+
+  for (QMenu* menu : {&editMenu, &marksPopup}) {
+    menu->addSeparator();
+    for (QAction* action : actions_) menu->addAction(action);
+    connect(menu, &QMenu::aboutToShow, this, &BulkEdits::updateActions);
+  }
+}
+
+// The items act on marks while the marks grid shows any.
+void BulkEdits::updateActions() {
+  const bool any = marks_.Model().Table().Active() && marks_.Model().rowCount() > 0;
+  for (QAction* action : actions_) action->setEnabled(any);
+}
+
+// The categories in the order of the categories table, each moving the
+// marks there.
+void BulkEdits::fillCategories() {
+  categories_->clear();
+  const DataTable& cats = cats_.Model().Table();
+  if (!cats.Active()) return;
+  const std::size_t idField = cats.Field("id");
+  const std::size_t nameField = cats.Field("name");
+  for (int i = 0; i < cats.RecordCount(); ++i) {
+    const Record& record = cats.PresentedRecord(i);
+    if (record.IsNull(idField)) continue;
+    const std::int64_t id = record.Int(idField);
+    const QString name = FromTableText(cats.DisplayText(record, nameField));
+    QString text = name;
+    QAction* action = categories_->addAction(text.replace('&', QStringLiteral("&&")));
+    connect(action, &QAction::triggered, this, [this, id, name] {
+      apply([id](DataTable& t, const auto& r) { return MoveMarksToCategory(t, r, id); },
+            [name](const QString& marks) {
+              return QStringLiteral("move of %1 to \"%2\"").arg(marks, name);
+            });
+    });
+  }
+}
+
+void BulkEdits::setIcon() {
+  const DataTable& marks = marks_.Model().Table();
+  if (!marks.Active()) return;
+  const std::string current =
+      marks.IsEmpty() ? std::string() : marks.AsString(marks.Field("picname"));
+  IconPickerDialog dialog(project_.IconImages(), current, &window_);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const std::optional<std::string> picname = dialog.ChosenIcon();
+  apply([&](DataTable& t, const auto& r) { return SetMarksIcon(t, r, picname); },
+        [&](const QString& marks) {
+          return (picname ? QStringLiteral("set icon of ") : QStringLiteral("remove icon of ")) +
+                 marks;
+        });
+}
+
+void BulkEdits::setScales() {
+  if (!marks_.Model().Table().Active()) return;
+  ScalesDialog dialog(&window_);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const auto scale1 = dialog.Scale1();
+  const auto scale2 = dialog.Scale2();
+  if (!scale1 && !scale2) return;
+  apply([&](DataTable& t, const auto& r) { return SetMarksScales(t, r, scale1, scale2); },
+        [](const QString& marks) { return QStringLiteral("set scales of ") + marks; });
+}
+
+// The grid's own deletion, as Ctrl+Delete gives it: its question, then the
+// selected records in one batch.
+void BulkEdits::deleteMarks() {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+  QApplication::sendEvent(&marks_, &press);
+}
+
+void BulkEdits::apply(const Change& change, const StepName& name) {
+  TableModel& model = marks_.Model();
+  DataTable& marks = model.Table();
+  if (!marks.Active() || !model.PostRecord()) return;
+  history_.CloseStep();
+  std::vector<DataTable::Bookmark> records = marks_.SelectedBookmarks();
+  if (records.empty() && !marks.IsEmpty()) records.push_back(marks.GetBookmark());
+  if (records.empty()) return;
+  MarksChanged result;
+  try {
+    const WaitCursor wait;
+    const DisplaySuspension suspended(marks);
+    result = change(marks, records);
+  } catch (const std::exception& error) {
+    dialogs_.ShowError(&window_, FromMessageText(error.what()));
+    return;
+  }
+  if (result.changed > 0) history_.NameStep(name(marksCount(result.changed)));
+  select(result.records);
+}
+
+// The rows of the records, in runs, as the grid's selection.
+void BulkEdits::select(const std::vector<DataTable::Bookmark>& records) {
+  if (records.empty()) return;
+  const TableModel& model = marks_.Model();
+  std::vector<bool> wanted(model.Table().Packet().rows.size() + 1, false);
+  for (DataTable::Bookmark record : records) wanted[record] = true;
+  QItemSelection selection;
+  const int rows = model.rowCount();
+  const int lastColumn = model.columnCount() - 1;
+  int first = -1;
+  for (int row = 0; row <= rows; ++row) {
+    const bool in = row < rows && wanted[model.BookmarkAt(row)];
+    if (in && first < 0) first = row;
+    if (!in && first >= 0) {
+      selection.select(model.index(first, 0), model.index(row - 1, lastColumn));
+      first = -1;
+    }
+  }
+  if (!selection.isEmpty()) {
+    marks_.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  }
 }
 
 }  // namespace waybook

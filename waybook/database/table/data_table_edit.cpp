@@ -341,10 +341,10 @@ void DataTable::EndBatch() {
       offset = offset * 2 + 1;
     }
     hi = std::min(hi, old);
-    from = places[i] = std::size_t(
-        std::upper_bound(index_.begin() + std::ptrdiff_t(lo), index_.begin() + std::ptrdiff_t(hi),
-                         row, less) -
-        index_.begin());
+    from = places[i] =
+        std::size_t(std::upper_bound(index_.begin() + std::ptrdiff_t(lo),
+                                     index_.begin() + std::ptrdiff_t(hi), row, less) -
+                    index_.begin());
   }
   index_.resize(old + added);
   std::size_t end = old;

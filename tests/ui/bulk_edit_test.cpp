@@ -33,27 +33,6 @@ namespace {
 
 using MarkValues = std::map<std::string, std::string>;  // field -> value, "<null>" for null
 
-// Calls `answer` with the modal dialog once it is open.
-class ModalAnswer {
- public:
-  explicit ModalAnswer(std::function<void(QWidget&)> answer) : answer_(std::move(answer)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (QWidget* dialog = QApplication::activeModalWidget()) {
-        timer_.stop();
-        answered_ = true;
-        answer_(*dialog);
-      }
-    });
-    timer_.start(10);
-  }
-  bool Answered() const { return answered_; }
-
- private:
-  std::function<void(QWidget&)> answer_;
-  QTimer timer_;
-  bool answered_ = false;
-};
-
 class BulkEditTest : public GridWindowTest {
  protected:
   // MarksIcons holds Bridge, Road and Roadside besides Spring.

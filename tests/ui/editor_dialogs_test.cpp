@@ -19,30 +19,10 @@
 #include <functional>
 
 #include "ui/editor_dialogs.h"
+#include "ui_test_support.h"
 
 namespace waybook::test {
 namespace {
-
-// Calls `answer` with the modal dialog once it is open.
-class ModalAnswer {
- public:
-  explicit ModalAnswer(std::function<void(QWidget&)> answer) : answer_(std::move(answer)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (QWidget* dialog = QApplication::activeModalWidget()) {
-        timer_.stop();
-        answered_ = true;
-        answer_(*dialog);
-      }
-    });
-    timer_.start(10);
-  }
-  bool Answered() const { return answered_; }
-
- private:
-  std::function<void(QWidget&)> answer_;
-  QTimer timer_;
-  bool answered_ = false;
-};
 
 TEST(EditorDialogs, TheCloseQuestionOffersYesNoAndCancel) {
   const struct {

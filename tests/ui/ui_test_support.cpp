@@ -89,4 +89,15 @@ QString FakeDialogs::AskSaveFileName(QWidget*, const TSaveDialogPreset& preset) 
   return saveFileName;
 }
 
+ModalAnswer::ModalAnswer(std::function<void(QWidget&)> answer) : answer_(std::move(answer)) {
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      timer_.stop();
+      answered_ = true;
+      answer_(*dialog);
+    }
+  });
+  timer_.start(10);
+}
+
 }  // namespace waybook::test

@@ -4,14 +4,18 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "table_builders.h"
 #include "ui/editor_dialogs.h"
+
+class QWidget;
 
 namespace waybook::test {
 
@@ -29,6 +33,18 @@ std::string ReadFile(const std::filesystem::path& file);
 
 // Windows-1251 bytes of a UTF-8 literal.
 std::string Cp(const char* utf8);
+
+// Calls `answer` with the modal dialog once it is open.
+class ModalAnswer {
+ public:
+  explicit ModalAnswer(std::function<void(QWidget&)> answer);
+  bool Answered() const { return answered_; }
+
+ private:
+  std::function<void(QWidget&)> answer_;
+  QTimer timer_;
+  bool answered_ = false;
+};
 
 // Records every box and answers every question from its fields.
 class FakeDialogs : public EditorDialogs {

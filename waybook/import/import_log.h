@@ -13,10 +13,6 @@
 
 namespace waybook {
 
-// Decodes the well-formed UTF-8 sequence at `pos`: its length, or 0 when the
-// bytes there are no such sequence.
-std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& out);
-
 class ImportLog {
  public:
   // `source` names the file in every warning (UTF-8).

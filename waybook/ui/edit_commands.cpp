@@ -43,20 +43,18 @@ EditCommands::EditCommands(QWidget& window, MarksProject& project, DataGrid& cat
 }
 
 void EditCommands::undo() {
-  try {
-    for (DataTable* table : {&project_.CDCats(), &project_.CDMarks()}) table->CheckBrowseMode();
-    history_.CloseStep();
-    history_.Stack().undo();
-  } catch (const std::exception& error) {
-    errors_(error);
-  }
+  step([this] { history_.Stack().undo(); });
 }
 
 void EditCommands::redo() {
+  step([this] { history_.Stack().redo(); });
+}
+
+void EditCommands::step(const std::function<void()>& move) {
   try {
     for (DataTable* table : {&project_.CDCats(), &project_.CDMarks()}) table->CheckBrowseMode();
     history_.CloseStep();
-    history_.Stack().redo();
+    move();
   } catch (const std::exception& error) {
     errors_(error);
   }

@@ -36,6 +36,7 @@ class EditCommands : public QObject {
   // An edit in progress is posted first, so that it is the step undone.
   void undo();
   void redo();
+  void step(const std::function<void()>& move);
   void moveTo(const EditHistory::Place& place);
 
   MarksProject& project_;

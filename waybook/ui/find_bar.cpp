@@ -27,6 +27,18 @@ std::optional<std::int64_t> currentId(const DataTable& table) {
   return table.AsInteger(table.Field("id"));
 }
 
+// Moves to the presented record with that id, if there is one.
+void gotoId(DataTable& table, std::int64_t id) {
+  if (!table.Active()) return;
+  const std::size_t field = table.Field("id");
+  for (int i = 0; i < table.RecordCount(); ++i) {
+    if (table.PresentedRecord(i).Int(field) == id) {
+      table.SetRecNo(i);
+      return;
+    }
+  }
+}
+
 QString number(std::size_t n) { return QLocale(QLocale::English).toString(qulonglong(n)); }
 
 }  // namespace
@@ -167,24 +179,8 @@ void FindBar::leave(std::optional<std::int64_t> category, std::optional<std::int
   if (marks.Active()) marks.EndShowing();
   marks_.Model().SetColumnShown(kCategoryColumn, false);
   marks_.ApplyColumns();
-  if (category && cats.Active()) {
-    const std::size_t id = cats.Field("id");
-    for (int i = 0; i < cats.RecordCount(); ++i) {
-      if (cats.PresentedRecord(i).Int(id) == *category) {
-        cats.SetRecNo(i);
-        break;
-      }
-    }
-  }
-  if (mark && marks.Active()) {
-    const std::size_t id = marks.Field("id");
-    for (int i = 0; i < marks.RecordCount(); ++i) {
-      if (marks.PresentedRecord(i).Int(id) == *mark) {
-        marks.SetRecNo(i);
-        break;
-      }
-    }
-  }
+  if (category) gotoId(cats, *category);
+  if (mark) gotoId(marks, *mark);
   marks_.setFocus();
 }
 

@@ -93,10 +93,7 @@ std::string Cp1251ToUtf8(std::string_view text) {
   return out;
 }
 
-namespace {
-
-// Decodes one UTF-8 sequence at pos; returns its length, or 0 when malformed.
-size_t decodeUtf8(std::string_view s, size_t pos, char32_t& out) {
+size_t DecodeUtf8(std::string_view s, size_t pos, char32_t& out) {
   const auto b0 = static_cast<unsigned char>(s[pos]);
   size_t len;
   char32_t c;
@@ -127,8 +124,6 @@ size_t decodeUtf8(std::string_view s, size_t pos, char32_t& out) {
   return len;
 }
 
-}  // namespace
-
 bool IsValidUtf8(std::string_view text) {
   char32_t c;
   for (size_t pos = 0; pos < text.size();) {
@@ -136,7 +131,7 @@ bool IsValidUtf8(std::string_view text) {
       ++pos;
       continue;
     }
-    const size_t len = decodeUtf8(text, pos, c);
+    const size_t len = DecodeUtf8(text, pos, c);
     if (len == 0) return false;
     pos += len;
   }
@@ -154,7 +149,7 @@ std::string Utf8ToCp1251(std::string_view text, bool* lossy) {
       ++pos;
       continue;
     }
-    const size_t len = decodeUtf8(text, pos, c);
+    const size_t len = DecodeUtf8(text, pos, c);
     if (len == 0) {
       out += char(b);
       ++pos;

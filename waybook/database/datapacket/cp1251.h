@@ -1,6 +1,7 @@
 #pragma once
 // Windows-1251, the 8-bit code page of the tables' text.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ char32_t Cp1251LowerCodePoint(unsigned char byte);
 void AppendUtf8(std::string& out, char32_t codePoint);
 
 std::string Cp1251ToUtf8(std::string_view text);
+
+// Decodes the well-formed UTF-8 sequence at `pos` (an ASCII byte included):
+// its length, or 0 when the bytes there are no such sequence.
+std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& out);
 
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);

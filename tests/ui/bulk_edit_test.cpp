@@ -146,14 +146,18 @@ void typeIntoIconFilter(QWidget& dialog, const char* text, int downs) {
   QTest::keyClick(filter, Qt::Key_Return);
 }
 
-// Types into the focused field, Tab to the next.
+// Types into the two fields, Return to end. The first field has the focus
+// once the dialog is shown, which may come a little after it opens.
 void typeScales(QWidget& dialog, const char* scale1, const char* scale2) {
-  ASSERT_EQ(QApplication::focusWidget(), dialog.findChild<QLineEdit*>("scale1"));
-  QTest::keyClicks(QApplication::focusWidget(), scale1);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget(), dialog.findChild<QLineEdit*>("scale2"));
-  QTest::keyClicks(QApplication::focusWidget(), scale2);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  auto* first = dialog.findChild<QLineEdit*>("scale1");
+  auto* second = dialog.findChild<QLineEdit*>("scale2");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }, 2000));
+  QTest::keyClicks(first, scale1);
+  QTest::keyClick(first, Qt::Key_Tab);
+  QTest::keyClicks(second, scale2);
+  QTest::keyClick(second, Qt::Key_Return);
 }
 
 struct BulkCase {

@@ -1,6 +1,10 @@
 #include "ui_test_support.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
@@ -94,7 +98,13 @@ ModalAnswer::ModalAnswer(std::function<void(QWidget&)> answer) : answer_(std::mo
     if (QWidget* dialog = QApplication::activeModalWidget()) {
       timer_.stop();
       answered_ = true;
+      QPointer<QWidget> open(dialog);
       answer_(*dialog);
+      // An answer that failed part way must not leave the test waiting.
+      if (auto* left = qobject_cast<QDialog*>(open.data()); left && left->isVisible()) {
+        ADD_FAILURE() << "the dialog was left open";
+        left->reject();
+      }
     }
   });
   timer_.start(10);

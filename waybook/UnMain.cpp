@@ -231,6 +231,8 @@ void TfrmMain::UpdateCaption() { setWindowTitle(FromPathText(project_.Caption())
 
 // The caption names the new directory even when the open fails part way.
 void TfrmMain::OpenProject(const std::string& dir) {
+  // The tables are given new data: a search of the old ones ends first.
+  if (!find_->isHidden()) find_->Cancel();
   edit_->History().Clear();
   try {
     project_.OpenProject(dir);
@@ -294,6 +296,7 @@ bool TfrmMain::SaveProjectAsked() {
   if (!saved || cancelled) return false;
   // A merge gave records new ids and places: the steps before it no longer fit.
   if (report.Merged) {
+    if (!find_->isHidden()) find_->Cancel();
     edit_->History().Clear();
   } else {
     edit_->History().MarkSaved();
@@ -329,6 +332,7 @@ void TfrmMain::Reindex1Click() {
                                "done before can no longer be undone. Go on?"))) {
     return;
   }
+  if (!find_->isHidden()) find_->Cancel();
   RunCommand([this] { project_.ReindexMarks(); }, true);
   edit_->History().Clear();
 }

@@ -121,5 +121,15 @@ TEST_F(FindTest, AResultIsEditedInTheGridAndEscapeFirstDropsTheEdit) {
   EXPECT_TRUE(window->Project().HasUnsavedChanges());
 }
 
+TEST_F(FindTest, LoadEndsASearch) {
+  auto window = LoadedWindow();
+  QTest::keyClick(&window->GRMarks(), Qt::Key_F, Qt::ControlModifier);
+  Search(*window, "f");
+  window->findChild<QAction*>("Load1")->trigger();
+  EXPECT_TRUE(window->Find().isHidden());
+  EXPECT_FALSE(window->Find().Searching());
+  EXPECT_TRUE(window->GRMarks().isColumnHidden(CategoryColumn(*window)));
+}
+
 }  // namespace
 }  // namespace waybook::test

@@ -4,8 +4,6 @@
 #include <QDialog>
 #include <QPointer>
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <iterator>
 
@@ -100,9 +98,10 @@ ModalAnswer::ModalAnswer(std::function<void(QWidget&)> answer) : answer_(std::mo
       answered_ = true;
       QPointer<QWidget> open(dialog);
       answer_(*dialog);
-      // An answer that failed part way must not leave the test waiting.
+      // An answer that failed part way must not leave the test waiting:
+      // the dialog is closed and the answer counts as not given.
       if (auto* left = qobject_cast<QDialog*>(open.data()); left && left->isVisible()) {
-        ADD_FAILURE() << "the dialog was left open";
+        answered_ = false;
         left->reject();
       }
     }

@@ -34,7 +34,8 @@ std::string ReadFile(const std::filesystem::path& file);
 // Windows-1251 bytes of a UTF-8 literal.
 std::string Cp(const char* utf8);
 
-// Calls `answer` with the modal dialog once it is open.
+// Calls `answer` with the modal dialog once it is open. An answer that
+// leaves its dialog open counts as not given, and the dialog is closed.
 class ModalAnswer {
  public:
   explicit ModalAnswer(std::function<void(QWidget&)> answer);

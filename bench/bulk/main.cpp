@@ -103,12 +103,8 @@ struct Operation {
 };
 
 int run(const waybook::bench::BenchOptions& options) {
-  fs::path dir = options.dir;
-  if (dir.empty()) {
-    std::string pattern = (fs::temp_directory_path() / "waybook-bench-bulk-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir = pattern;
-  }
+  const waybook::bench::ScratchFolder scratch(options, "waybook-bench-bulk");
+  const fs::path& dir = scratch.Path();
   waybook::generator::GeneratorOptions generatorOptions;
   generatorOptions.marks = options.marks;
   const auto generated = TimeOf([&] {
@@ -192,7 +188,6 @@ int run(const waybook::bench::BenchOptions& options) {
   std::printf(
       "targets: each change of 100,000 marks and its undo <= 1 s at 1,000,000 marks; "
       "the drop <= 200 ms\n");
-  if (options.dir.empty() && !options.keep) fs::remove_all(dir);
   return 0;
 }
 

@@ -1,10 +1,12 @@
 #include "bench_options.h"
 
+#include <stdlib.h>
 #include <time.h>
 
 #include <charconv>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 
 namespace waybook::bench {
 
@@ -33,6 +35,21 @@ BenchOptions ParseBenchOptions(int argc, char** argv, const std::string& program
     }
   }
   return o;
+}
+
+ScratchFolder::ScratchFolder(const BenchOptions& options, const std::string& name)
+    : path_(options.dir) {
+  if (!path_.empty()) return;
+  std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("cannot make a scratch folder");
+  path_ = pattern;
+  remove_ = !options.keep;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code error;
+  if (remove_) std::filesystem::remove_all(path_, error);
 }
 
 double CpuSeconds() {

@@ -19,6 +19,21 @@ struct BenchOptions {
 // Throws std::runtime_error with the usage line of `program` on a bad argument.
 BenchOptions ParseBenchOptions(int argc, char** argv, const std::string& program);
 
+// The folder a benchmark works in: the one given, else a new temporary
+// folder named after `name`, which goes again with the object unless kept.
+class ScratchFolder {
+ public:
+  ScratchFolder(const BenchOptions& options, const std::string& name);
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  bool remove_ = false;
+};
+
 // Processor time of this process, in seconds.
 double CpuSeconds();
 

@@ -101,20 +101,8 @@ TImportSummary importInto(OpenTables& tables, const fs::path& file, const fs::pa
 int main(int argc, char** argv) {
   try {
     const Options options = parseOptions(argc, argv);
-    fs::path dir = options.common.dir;
-    if (dir.empty()) {
-      std::string pattern = (fs::temp_directory_path() / "waybook-bench-dup-XXXXXX").string();
-      if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
-      dir = pattern;
-    }
-    struct Cleanup {
-      fs::path dir;
-      bool keep;
-      ~Cleanup() {
-        std::error_code error;
-        if (!keep) fs::remove_all(dir, error);
-      }
-    } cleanup{dir, options.common.keep};
+    const bench::ScratchFolder scratch(options.common, "waybook-bench-dup");
+    const fs::path& dir = scratch.Path();
 
     generator::GeneratorOptions project;
     project.marks = options.common.marks;

@@ -104,20 +104,8 @@ int main(int argc, char** argv) {
     bool marksGiven = false;
     for (int i = 1; i < argc; ++i) marksGiven = marksGiven || std::string(argv[i]) == "--marks";
     if (!marksGiven) options.marks = 200000;
-    fs::path dir = options.dir;
-    if (dir.empty()) {
-      std::string pattern = (fs::temp_directory_path() / "waybook-bench-import-XXXXXX").string();
-      if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
-      dir = pattern;
-    }
-    struct Cleanup {
-      fs::path dir;
-      bool keep;
-      ~Cleanup() {
-        std::error_code error;
-        if (!keep) fs::remove_all(dir, error);
-      }
-    } cleanup{dir, options.keep};
+    const bench::ScratchFolder scratch(options, "waybook-bench-import");
+    const fs::path& dir = scratch.Path();
 
     generator::GeneratorOptions empty;
     empty.marks = 0;

@@ -80,12 +80,8 @@ double peakMegabytes() {
 }
 
 int run(const waybook::bench::BenchOptions& options) {
-  fs::path dir = options.dir;
-  if (dir.empty()) {
-    std::string pattern = (fs::temp_directory_path() / "waybook-bench-project-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir = pattern;
-  }
+  const waybook::bench::ScratchFolder scratch(options, "waybook-bench-project");
+  const fs::path& dir = scratch.Path();
   waybook::generator::GeneratorOptions generatorOptions;
   generatorOptions.marks = options.marks;
   const double generateSeconds = secondsOf([&] {
@@ -151,7 +147,6 @@ int run(const waybook::bench::BenchOptions& options) {
   std::printf(
       "targets: SaveProject <= 1.2 x (write both + copy both); "
       "ReindexMarks <= 2.5 x write marks alone\n");
-  if (options.dir.empty() && !options.keep) fs::remove_all(dir);
   return 0;
 }
 

@@ -70,13 +70,7 @@ void EditCommands::moveTo(const EditHistory::Place& place) {
     return;
   }
   const std::int64_t category = marks.RecordAt(place.record).Int(marks.Field("categoryid"));
-  const std::size_t id = cats.Field("id");
-  for (int i = 0; i < cats.RecordCount(); ++i) {
-    if (cats.PresentedRecord(i).Int(id) == category) {
-      if (cats.RecNo() != i) cats.SetRecNo(i);
-      break;
-    }
-  }
+  cats.LocateInteger(cats.Field("id"), category);
   marks.GotoBookmark(place.record);
 }
 

@@ -27,18 +27,6 @@ std::optional<std::int64_t> currentId(const DataTable& table) {
   return table.AsInteger(table.Field("id"));
 }
 
-// Moves to the presented record with that id, if there is one.
-void gotoId(DataTable& table, std::int64_t id) {
-  if (!table.Active()) return;
-  const std::size_t field = table.Field("id");
-  for (int i = 0; i < table.RecordCount(); ++i) {
-    if (table.PresentedRecord(i).Int(field) == id) {
-      table.SetRecNo(i);
-      return;
-    }
-  }
-}
-
 QString number(std::size_t n) { return QLocale(QLocale::English).toString(qulonglong(n)); }
 
 }  // namespace
@@ -179,8 +167,8 @@ void FindBar::leave(std::optional<std::int64_t> category, std::optional<std::int
   if (marks.Active()) marks.EndShowing();
   marks_.Model().SetColumnShown(kCategoryColumn, false);
   marks_.ApplyColumns();
-  if (category) gotoId(cats, *category);
-  if (mark) gotoId(marks, *mark);
+  if (category && cats.Active()) cats.LocateInteger(cats.Field("id"), *category);
+  if (mark && marks.Active()) marks.LocateInteger(marks.Field("id"), *mark);
   marks_.setFocus();
 }
 

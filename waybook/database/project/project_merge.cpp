@@ -46,19 +46,6 @@ std::int64_t renumbered(std::int64_t id, const std::map<std::int64_t, std::int64
   return found == newIds.end() ? id : found->second;
 }
 
-// Moves to the presented record with that id, if there is one.
-void gotoId(DataTable& table, std::optional<std::int64_t> id) {
-  if (!id || table.IsEmpty()) return;
-  const std::size_t field = table.Field("id");
-  for (int i = 0; i < table.RecordCount(); ++i) {
-    const Record& record = table.PresentedRecord(i);
-    if (!record.IsNull(field) && record.Int(field) == *id) {
-      table.SetRecNo(i);
-      return;
-    }
-  }
-}
-
 void nameConflicts(const TableMerge& merge, const char* kind, std::vector<std::string>& out) {
   const std::size_t idField = MergeIdField(merge.packet);
   long nameField = -1;
@@ -111,8 +98,8 @@ void MarksProject::mergeWithDisk(SaveReport& report, const FileStamp& catsOnDisk
   marksStamp_ = marksOnDisk;
   report.Merged = true;
 
-  if (category) gotoId(cats_, renumbered(*category, cats.newIds));
-  if (mark) gotoId(marks_, renumbered(*mark, marks.newIds));
+  if (category) cats_.LocateInteger(cats_.Field("id"), renumbered(*category, cats.newIds));
+  if (mark) marks_.LocateInteger(marks_.Field("id"), renumbered(*mark, marks.newIds));
 }
 
 }  // namespace waybook

@@ -146,6 +146,9 @@ class DataTable {
   int MoveBy(int distance);
   void SetRecNo(int recNo);
   Bookmark GetBookmark() const;
+  // Moves to the first presented record whose integer `field` holds
+  // `value`; false, the cursor where it was, when there is none.
+  bool LocateInteger(std::size_t field, std::int64_t value);
   bool BookmarkValid(Bookmark bookmark) const;
   // Moves to the record; false when it is not presented.
   bool GotoBookmark(Bookmark bookmark);

@@ -543,6 +543,18 @@ bool DataTable::BookmarkValid(Bookmark bookmark) const {
   return active_ && PresentedIndexOf(bookmark) >= 0;
 }
 
+bool DataTable::LocateInteger(std::size_t field, std::int64_t value) {
+  if (!active_) return false;
+  for (int i = 0; i < RecordCount(); ++i) {
+    const Record& record = PresentedRecord(i);
+    if (!record.IsNull(field) && record.Int(field) == value) {
+      if (RecNo() != i) SetRecNo(i);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool DataTable::GotoBookmark(Bookmark bookmark) {
   checkActive();
   CheckBrowseMode();

@@ -2,6 +2,7 @@
 // and batches that bring the order up to date once.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "database/datapacket/error.h"
@@ -23,7 +24,7 @@ class RecordChangesTest : public ::testing::Test {
     cats.Open(CategoriesPacket({{1, "Roads"}, {2, "Wells"}}, 3));
     marks.Open(
         MarksPacket({{10, "Ford", 1}, {11, "Bridge", 1}, {12, "Spring", 2}, {13, "Pit", 2}}, 14));
-    marks.SetChangeObserver([this](const RecordChange& c) { changes.push_back(c); });
+    observed = marks.SubscribeChanges([this](const RecordChange& c) { changes.push_back(c); });
   }
   DataTable::Bookmark Mark(std::int64_t id) const {
     const std::size_t f = marks.Field("id");
@@ -47,6 +48,7 @@ class RecordChangesTest : public ::testing::Test {
   DataTable cats{"CDCats"};
   DataTable marks{"CDMarks"};
   std::vector<RecordChange> changes;
+  ChangeObserverHandle observed;
 };
 
 TEST_F(RecordChangesTest, EditsOfRecordsNotPresentedAreSeenWithTheirValues) {
@@ -91,6 +93,48 @@ TEST_F(RecordChangesTest, ABatchOrdersOnceAsSingleChangesWould) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"Pit"}));
   EXPECT_EQ(changes.size(), 5u);
   EXPECT_THROW(marks.DeleteBookmark(Mark(11)), Error);
+}
+
+TEST_F(RecordChangesTest, EveryObserverSeesEachChangeWhileItsHandleLives) {
+  int second = 0;
+  ChangeObserverHandle quitting;
+  quitting = marks.SubscribeChanges([&](const RecordChange&) { quitting.Reset(); });
+  ChangeObserverHandle counting = marks.SubscribeChanges([&](const RecordChange&) { ++second; });
+  Rename(10, "Ford (old)");
+  Rename(11, "Bridge (old)");
+  counting.Reset();
+  Rename(12, "Spring (old)");
+  EXPECT_EQ(changes.size(), 3u);
+  EXPECT_EQ(second, 2);
+}
+
+// What changes records without a report of each one moves the generation;
+// posts, deletes and restores do not.
+TEST_F(RecordChangesTest, TheDataGenerationMovesWhenTheTableIsGivenNewData) {
+  struct Case {
+    const char* what;
+    std::function<void(DataTable&)> action;
+    bool moves;
+  };
+  const std::vector<Case> cases = {
+      {"post", [this](DataTable&) { Rename(10, "Ford (old)"); }, false},
+      {"delete", [this](DataTable& t) { t.DeleteBookmark(Mark(11)); }, false},
+      {"merge", [](DataTable& t) { t.MergeChangeLog(); }, true},
+      {"merge of nothing", [](DataTable& t) { t.MergeChangeLog(); }, false},
+      {"renumber", [](DataTable& t) { t.RenumberRows(t.Field("scale1")); }, true},
+      {"text", [](DataTable& t) { t.SetDataFromText(t.DataAsText()); }, true},
+      {"open",
+       [](DataTable& t) {
+         t.Open(MarksPacket({{10, "Ford", 1}}, 11));
+       },
+       true},
+      {"close", [](DataTable& t) { t.Close(); }, true},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t before = marks.DataGeneration();
+    c.action(marks);
+    EXPECT_EQ(marks.DataGeneration() != before, c.moves) << c.what;
+  }
 }
 
 }  // namespace

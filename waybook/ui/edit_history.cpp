@@ -134,16 +134,16 @@ class EditHistory::Step : public QUndoCommand {
 
 EditHistory::EditHistory(DataTable& cats, DataTable& marks, QObject* parent)
     : QObject(parent), cats_(cats), marks_(marks) {
-  cats_.SetChangeObserver([this](const RecordChange& c) { record(cats_, c); });
-  marks_.SetChangeObserver([this](const RecordChange& c) { record(marks_, c); });
+  catsChanges_ = cats_.SubscribeChanges([this](const RecordChange& c) { record(cats_, c); });
+  marksChanges_ = marks_.SubscribeChanges([this](const RecordChange& c) { record(marks_, c); });
   connect(&stack_, &QUndoStack::cleanChanged, this, [this](bool) { settleIfClean(); });
 }
 
 // The history goes before the tables it watches.
 EditHistory::~EditHistory() {
   disconnect(&stack_, nullptr, this, nullptr);
-  cats_.SetChangeObserver({});
-  marks_.SetChangeObserver({});
+  catsChanges_.Reset();
+  marksChanges_.Reset();
 }
 
 void EditHistory::record(DataTable& table, const RecordChange& change) {

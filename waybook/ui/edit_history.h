@@ -68,6 +68,8 @@ class EditHistory : public QObject {
 
   DataTable& cats_;
   DataTable& marks_;
+  ChangeObserverHandle catsChanges_;
+  ChangeObserverHandle marksChanges_;
   QUndoStack stack_;
   std::vector<Change> open_;
   QString openName_;

@@ -8,24 +8,10 @@
 #include "database/datapacket/value_text.h"
 
 namespace waybook {
-ListenerHandle& ListenerHandle::operator=(ListenerHandle&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    registry_ = std::move(other.registry_);
-    id_ = std::exchange(other.id_, 0);
-  }
-  return *this;
-}
-
-void ListenerHandle::Reset() {
-  if (auto registry = registry_.lock()) registry->erase(id_);
-  registry_.reset();
-  id_ = 0;
-}
-
 DataTable::DataTable(std::string componentName)
     : name_(std::move(componentName)),
-      listeners_(std::make_shared<std::map<int, TableListener>>()) {}
+      listeners_(std::make_shared<std::map<int, TableListener>>()),
+      observers_(std::make_shared<std::map<int, ChangeObserver>>()) {}
 
 DataTable::~DataTable() {
   if (master_) std::erase(master_->details_, this);
@@ -55,6 +41,12 @@ ListenerHandle DataTable::Subscribe(TableListener listener) {
   const int id = nextListenerId_++;
   listeners_->emplace(id, std::move(listener));
   return ListenerHandle(listeners_, id);
+}
+
+ChangeObserverHandle DataTable::SubscribeChanges(ChangeObserver observer) {
+  const int id = nextListenerId_++;
+  observers_->emplace(id, std::move(observer));
+  return ChangeObserverHandle(observers_, id);
 }
 
 void DataTable::notify(TableEvent event) {
@@ -95,6 +87,7 @@ void DataTable::Close() {
   cursor_ = 0;
   eof_ = bof_ = true;
   autoIncField_ = -1;
+  ++generation_;
   if (wasActive) {
     notify(TableEvent::DataSetChanged);
     for (DataTable* detail : details_) detail->masterChanged();
@@ -127,6 +120,7 @@ void DataTable::Open(Datapacket packet) {
     throw;
   }
   ensureAutoIncValue();
+  ++generation_;
   active_ = true;
   state_ = TableState::Browse;
   buildIndex();
@@ -250,6 +244,7 @@ void DataTable::MergeChangeLog() {
   const std::uint32_t current = IsEmpty() ? kGone : currentRow();
   packet_.rows = std::move(rows);
   packet_.changeLog.clear();
+  ++generation_;
   for (auto& row : index_) row = newPosition[row];
   for (auto& row : filtered_) row = newPosition[row];
   if (showingOnly_) {

@@ -47,21 +47,36 @@ struct RecordChange {
 };
 using ChangeObserver = std::function<void(const RecordChange&)>;
 
-// Keeps a listener registered for its own lifetime.
-class ListenerHandle {
+// Keeps a listener or an observer registered for its own lifetime.
+template <typename Callback>
+class RegistrationHandle {
  public:
-  ListenerHandle() = default;
-  ListenerHandle(std::weak_ptr<std::map<int, TableListener>> registry, int id)
+  using Registry = std::map<int, Callback>;
+  RegistrationHandle() = default;
+  RegistrationHandle(std::weak_ptr<Registry> registry, int id)
       : registry_(std::move(registry)), id_(id) {}
-  ~ListenerHandle() { Reset(); }
-  ListenerHandle(ListenerHandle&& other) noexcept { *this = std::move(other); }
-  ListenerHandle& operator=(ListenerHandle&& other) noexcept;
-  void Reset();
+  ~RegistrationHandle() { Reset(); }
+  RegistrationHandle(RegistrationHandle&& other) noexcept { *this = std::move(other); }
+  RegistrationHandle& operator=(RegistrationHandle&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      registry_ = std::move(other.registry_);
+      id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+  }
+  void Reset() {
+    if (auto registry = registry_.lock()) registry->erase(id_);
+    registry_.reset();
+    id_ = 0;
+  }
 
  private:
-  std::weak_ptr<std::map<int, TableListener>> registry_;
+  std::weak_ptr<Registry> registry_;
   int id_ = 0;
 };
+using ListenerHandle = RegistrationHandle<TableListener>;
+using ChangeObserverHandle = RegistrationHandle<ChangeObserver>;
 
 class DataTable {
  public:
@@ -205,8 +220,13 @@ class DataTable {
     return bookmark != kNoBookmark && bookmark <= packet_.rows.size() &&
            (packet_.rows[bookmark - 1].status & kRowNotCurrent) == 0;
   }
-  // Called with every posted, deleted and restored record.
-  void SetChangeObserver(ChangeObserver observer) { observer_ = std::move(observer); }
+  // Calls the observer with every posted, deleted and restored record
+  // while the handle lives.
+  [[nodiscard]] ChangeObserverHandle SubscribeChanges(ChangeObserver observer);
+  // Changes whenever the table is given data without a report of each
+  // record: opened, closed, given text, merged, renumbered. Whoever keeps
+  // something derived from the records builds it anew when this changed.
+  std::uint64_t DataGeneration() const { return generation_; }
 
   // Presents exactly these records (bookmarks of current records), in the
   // index order, whatever the master's current record is, until EndShowing.
@@ -291,7 +311,7 @@ class DataTable {
   std::uint32_t editRow_ = 0;
   bool modified_ = false;
 
-  ChangeObserver observer_;
+  std::uint64_t generation_ = 0;
   // ShowOnly: which rows are shown (by storage position) and those rows in
   // index order.
   bool showingOnly_ = false;
@@ -306,7 +326,8 @@ class DataTable {
   int disableCount_ = 0;
   bool pendingRefresh_ = false;
   std::shared_ptr<std::map<int, TableListener>> listeners_;
-  int nextListenerId_ = 1;
+  std::shared_ptr<std::map<int, ChangeObserver>> observers_;
+  int nextListenerId_ = 1;  // for listeners and observers
 };
 
 // A batch of record changes for the object's lifetime (see BeginBatch).

@@ -175,7 +175,7 @@ void DataTable::Post() {
       Cancel();
       return;
     }
-    if (observer_) before = old.record.OwnedCopy();
+    if (!observers_->empty()) before = old.record.OwnedCopy();
     unindexRow(editRow_);
     const std::uint8_t status = std::uint8_t(kRowModified | (old.status & kRowNew));
     old.status = std::uint8_t(old.status | kRowOriginal);
@@ -244,7 +244,7 @@ DataTable::Bookmark DataTable::Restore(const Record& record) {
 }
 
 void DataTable::observe(RecordChange::Kind kind, const Record* before, std::uint32_t row) {
-  if (!observer_) return;
+  if (observers_->empty()) return;
   RecordChange change;
   change.kind = kind;
   if (kind == RecordChange::Kind::Delete) {
@@ -254,7 +254,14 @@ void DataTable::observe(RecordChange::Kind kind, const Record* before, std::uint
     change.after = packet_.rows[row].record.OwnedCopy();
   }
   change.row = row + 1;
-  observer_(change);
+  // An observer may unsubscribe while being called: walk a copy of the ids.
+  std::vector<int> ids;
+  ids.reserve(observers_->size());
+  for (const auto& entry : *observers_) ids.push_back(entry.first);
+  for (int id : ids) {
+    auto it = observers_->find(id);
+    if (it != observers_->end()) it->second(change);
+  }
 }
 
 void DataTable::unindexRow(std::uint32_t row) {

@@ -1,9 +1,5 @@
 #include "ui/map/map_script.h"
 
-#include <array>
-#include <charconv>
-#include <cmath>
-
 namespace waybook {
 namespace {
 
@@ -51,16 +47,6 @@ void AppendItemScripts(QString& script, const TMapItems& items) {
 }
 
 }  // namespace
-
-void AppendJsNumber(std::string& out, double value) {
-  if (!std::isfinite(value)) {
-    out += "NaN";
-    return;
-  }
-  std::array<char, 32> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  out.append(buffer.data(), result.ptr);
-}
 
 QString JsNumber(double value) {
   std::string text;

@@ -9,13 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "database/datapacket/json_text.h"
 #include "ui/map/map_settings.h"
 
 namespace waybook {
 
-// Appends the shortest round-trip form of `value`; NaN and infinities,
-// which no map position can take, as NaN.
-void AppendJsNumber(std::string& out, double value);
 QString JsNumber(double value);
 QString JsString(const QString& text);
 

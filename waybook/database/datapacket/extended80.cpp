@@ -5,17 +5,6 @@
 
 namespace waybook {
 
-Extended80 Extended80::FromBytes(const unsigned char* bytes) {
-  Extended80 v;
-  for (int i = 7; i >= 0; --i) v.significand = (v.significand << 8) | bytes[i];
-  v.signExponent = std::uint16_t(bytes[8] | (bytes[9] << 8));
-  return v;
-}
-
-bool Extended80::IsNaN() const {
-  return (signExponent & 0x7FFF) == 0x7FFF && (significand & 0x7FFFFFFFFFFFFFFFull) != 0;
-}
-
 double Extended80::ToDouble() const {
   const bool negative = (signExponent & 0x8000) != 0;
   const int exponent = signExponent & 0x7FFF;

@@ -13,8 +13,12 @@ void IdSlots::Clear() {
   bits_ = 0;
 }
 
+// Ids below the capacity stand at their own place, so that the ids of a
+// table, nearly all of them consecutive, fill the places in a row; higher
+// bits spread the rest.
 std::size_t IdSlots::home(std::int64_t id) const {
-  return std::size_t((std::uint64_t(id) * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+  const auto key = std::uint64_t(id);
+  return std::size_t((key + (key >> bits_) * 0x9E3779B97F4A7C15ull) & (slots_.size() - 1));
 }
 
 void IdSlots::Reserve(std::size_t count) {

@@ -1,7 +1,7 @@
 #pragma once
 // Which slot holds the mark of an id: an open-addressing hash of 64-bit
-// keys to 32-bit slots, about 24 bytes a mark, without an allocation per
-// entry.
+// keys to 32-bit slots, 12 bytes a place and at most 7 places in 10 taken,
+// without an allocation per entry.
 
 #include <cstddef>
 #include <cstdint>

@@ -20,16 +20,14 @@ using spatial::FixedBox;
 namespace {
 
 constexpr int kMaxZoom = 22;
-// A view estimated to hold more than this share of the marks is scanned
-// rather than looked up in the tree.
-constexpr std::size_t kScanShare = 8;
 
 // A part of the world's one copy that the view shows, and by how many
 // worlds its marks move to stand where the view shows them: a view across
 // the antimeridian or wider than the world has two.
 struct Frame {
   FixedBox range;
-  double shift = 0;  // in worlds
+  double shift = 0;       // in worlds
+  double pixelShift = 0;  // the same in pixels
 };
 
 // A mark given singly (unless the cap demotes it).
@@ -48,30 +46,43 @@ class ViewQuery {
         request_(request),
         zoom_(std::clamp(request.zoom, 0, kMaxZoom)),
         worldPixels_(256.0 * std::ldexp(1.0, zoom_)),
+        pixelsPerUnit_(worldPixels_ * 0x1p-32),
         cellPixels_(std::max(1, request.cellPixels)),
-        clustering_(request.zoom < request.noClusterZoom) {}
+        perCell_(1 / cellPixels_),
+        clustering_(request.zoom < request.noClusterZoom) {
+    // A side of at least this many fixed-point units is larger than a cell.
+    const double large = std::ceil(cellPixels_ / pixelsPerUnit_);
+    largeUnits_ = large > 0xFFFFFFFFu ? 0x100000000ull : std::uint64_t(large);
+  }
 
   ViewAnswer Run();
 
  private:
   bool makeFrames();
   void showCategories();
-  void collectByScan();
-  void collectByTree();
+  void collectPages(const std::vector<std::uint32_t>& pages);
+  bool takePage(std::uint32_t page);
+  std::vector<std::uint32_t> pagesByScan() const;
+  std::vector<std::uint32_t> pagesByTree() const;
   void take(std::uint32_t entry, std::uint8_t frame);
   void applyCap();
   void answerClusters(ViewAnswer& answer);
   void answerMarks(ViewAnswer& answer);
   ViewCluster clusterOf(const CellMembers& members) const;
   std::int64_t cellIndex(double pixels) const {
-    return std::int64_t(std::floor(pixels / cellPixels_));
+    const double cells = pixels * perCell_;
+    const auto index = std::int64_t(cells);
+    return double(index) > cells ? index - 1 : index;
   }
 
   spatial::MarkStore& index_;
   const ViewRequest& request_;
   int zoom_;
   double worldPixels_;
+  double pixelsPerUnit_;  // pixels of a fixed-point unit
   double cellPixels_;
+  double perCell_;  // 1 / cellPixels_
+  std::uint64_t largeUnits_;
   bool clustering_;
   std::vector<Frame> frames_;
   std::vector<char> shown_;  // by category slot
@@ -105,6 +116,7 @@ bool ViewQuery::makeFrames() {
     frames_.push_back({{x0, y0, 0xFFFFFFFFu, y1}, worlds});
     frames_.push_back({{0, y0, spatial::ToFixed(from + width - 1), y1}, worlds + 1});
   }
+  for (Frame& frame : frames_) frame.pixelShift = frame.shift * worldPixels_;
   // The grid covers the view and a cell more on each side, where the
   // centres of small marks that meet the view may lie.
   const double right = uw + std::min(width, 1.0);
@@ -129,51 +141,106 @@ void ViewQuery::showCategories() {
 // nothing is clustered), else counted in its cell.
 void ViewQuery::take(std::uint32_t entry, std::uint8_t frame) {
   const FixedBox& box = index_.entries[entry].box;
-  const double shift = frames_[frame].shift;
-  const double x0 = (spatial::FromFixed(box.x0) + shift) * worldPixels_;
-  const double x1 = (spatial::FromFixed(box.x1) + shift) * worldPixels_;
-  const double y0 = spatial::FromFixed(box.y0) * worldPixels_;
-  const double y1 = spatial::FromFixed(box.y1) * worldPixels_;
-  const double extent = std::max(x1 - x0, y1 - y0);
-  if (!clustering_ || extent >= cellPixels_) {
-    singles_.push_back({entry, frame, false, extent, 0});
+  const std::uint32_t width = box.x1 - box.x0, height = box.y1 - box.y0;
+  if (!clustering_ || width >= largeUnits_ || height >= largeUnits_) {
+    singles_.push_back({entry, frame, false, double(std::max(width, height)) * pixelsPerUnit_, 0});
     return;
   }
+  const double shift = frames_[frame].pixelShift;
+  const double x0 = double(box.x0) * pixelsPerUnit_ + shift;
+  const double x1 = double(box.x1) * pixelsPerUnit_ + shift;
+  const double y0 = double(box.y0) * pixelsPerUnit_;
+  const double y1 = double(box.y1) * pixelsPerUnit_;
   cells_->At(cellIndex((x0 + x1) / 2), cellIndex((y0 + y1) / 2)).Add(entry, frame, x0, y0, x1, y1);
 }
 
-void ViewQuery::collectByScan() {
+// A summed page that lies in one frame and one cell, its shown entries all
+// of shown categories and smaller than a cell, counts in that cell at once.
+bool ViewQuery::takePage(std::uint32_t p) {
+  const spatial::Page& page = index_.pages[p];
+  if (!clustering_ || !page.summed || page.count < 2 || page.largest >= largeUnits_) return false;
+  const FixedBox& box = page.box;
+  std::size_t f = 0;
+  while (f < frames_.size() && !(frames_[f].range.x0 <= box.x0 && box.x1 <= frames_[f].range.x1 &&
+                                 frames_[f].range.y0 <= box.y0 && box.y1 <= frames_[f].range.y1)) {
+    ++f;
+  }
+  if (f == frames_.size()) return false;
+  const double shift = frames_[f].pixelShift;
+  const double x0 = double(box.x0) * pixelsPerUnit_ + shift;
+  const double x1 = double(box.x1) * pixelsPerUnit_ + shift;
+  const double y0 = double(box.y0) * pixelsPerUnit_;
+  const double y1 = double(box.y1) * pixelsPerUnit_;
+  const std::int64_t cx = cellIndex(x0), cy = cellIndex(y0);
+  if (cellIndex(x1) != cx || cellIndex(y1) != cy) return false;
+  const std::size_t begin = std::size_t(p) * spatial::kPageSize;
+  const std::size_t end = std::min(index_.entries.size(), begin + spatial::kPageSize);
+  for (std::size_t i = begin; i < end; ++i) {
+    const std::uint32_t category = index_.entries[i].category;
+    if (category != spatial::kHiddenSlot && !shown_[category]) return false;
+  }
+  CellMembers& cell = cells_->At(cx, cy);
+  if (cell.count == 0) {
+    cell.first = std::uint32_t(begin);
+    cell.firstFrame = std::uint8_t(f);
+  }
+  cell.count += page.count;
+  cell.sumX += double(page.sumX) * pixelsPerUnit_ + page.count * shift;
+  cell.sumY += double(page.sumY) * pixelsPerUnit_;
+  cell.minX = std::min(cell.minX, x0);
+  cell.minY = std::min(cell.minY, y0);
+  cell.maxX = std::max(cell.maxX, x1);
+  cell.maxY = std::max(cell.maxY, y1);
+  return true;
+}
+
+// The entries of the pages that meet the view, each in the first frame it
+// meets; the pages in their order, so that the entries are read in a row.
+void ViewQuery::collectPages(const std::vector<std::uint32_t>& pages) {
   const Entry* entries = index_.entries.data();
   const std::size_t count = index_.entries.size();
   const char* shown = shown_.data();
   const Frame* frames = frames_.data();
   const std::size_t frameCount = frames_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const Entry& e = entries[i];
-    if (!shown[e.category]) continue;
-    for (std::size_t f = 0; f < frameCount; ++f) {
-      if (e.box.Meets(frames[f].range)) {
-        take(std::uint32_t(i), std::uint8_t(f));
-        break;
+  for (const std::uint32_t page : pages) {
+    if (takePage(page)) continue;
+    const std::size_t end = std::min<std::size_t>(count, (page + 1) * spatial::kPageSize);
+    for (std::size_t i = page * spatial::kPageSize; i < end; ++i) {
+      const Entry& e = entries[i];
+      if (!shown[e.category]) continue;
+      for (std::size_t f = 0; f < frameCount; ++f) {
+        if (e.box.Meets(frames[f].range)) {
+          take(std::uint32_t(i), std::uint8_t(f));
+          break;
+        }
       }
     }
   }
 }
 
-void ViewQuery::collectByTree() {
-  for (std::size_t f = 0; f < frames_.size(); ++f) {
-    const FixedBox range = frames_[f].range;
-    auto visit = [&](const spatial::TreeValue& value) {
-      const Entry& e = index_.entries[value.second];
-      if (!shown_[e.category] || !e.box.Meets(range)) return;
-      for (std::size_t earlier = 0; earlier < f; ++earlier) {
-        if (e.box.Meets(frames_[earlier].range)) return;
+std::vector<std::uint32_t> ViewQuery::pagesByScan() const {
+  std::vector<std::uint32_t> pages;
+  for (std::uint32_t p = 0; p < index_.pages.size(); ++p) {
+    for (const Frame& frame : frames_) {
+      if (!index_.pages[p].box.Empty() && index_.pages[p].box.Meets(frame.range)) {
+        pages.push_back(p);
+        break;
       }
-      take(value.second, std::uint8_t(f));
-    };
-    index_.tree.query(spatial::bgi::intersects(spatial::TreeBoxOf(range)),
-                      boost::make_function_output_iterator(visit));
+    }
   }
+  return pages;
+}
+
+std::vector<std::uint32_t> ViewQuery::pagesByTree() const {
+  std::vector<std::uint32_t> pages;
+  for (const Frame& frame : frames_) {
+    index_.tree.query(spatial::bgi::intersects(spatial::TreeBoxOf(frame.range)),
+                      boost::make_function_output_iterator(
+                          [&](const spatial::TreeValue& v) { pages.push_back(v.second); }));
+  }
+  std::sort(pages.begin(), pages.end());
+  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+  return pages;
 }
 
 // Beyond the cap, the smallest singles go into the clusters of their cells:
@@ -199,11 +266,11 @@ void ViewQuery::applyCap() {
       continue;
     }
     const FixedBox& box = index_.entries[it->entry].box;
-    const double shift = frames_[it->frame].shift;
-    const double x0 = (spatial::FromFixed(box.x0) + shift) * worldPixels_;
-    const double x1 = (spatial::FromFixed(box.x1) + shift) * worldPixels_;
-    const double y0 = spatial::FromFixed(box.y0) * worldPixels_;
-    const double y1 = spatial::FromFixed(box.y1) * worldPixels_;
+    const double shift = frames_[it->frame].pixelShift;
+    const double x0 = double(box.x0) * pixelsPerUnit_ + shift;
+    const double x1 = double(box.x1) * pixelsPerUnit_ + shift;
+    const double y0 = double(box.y0) * pixelsPerUnit_;
+    const double y1 = double(box.y1) * pixelsPerUnit_;
     spilled_->At(cellIndex((x0 + x1) / 2), cellIndex((y0 + y1) / 2))
         .Add(it->entry, it->frame, x0, y0, x1, y1);
   }
@@ -285,17 +352,7 @@ ViewAnswer ViewQuery::Run() {
   ViewAnswer answer;
   if (!index_.fields || !makeFrames()) return answer;
   showCategories();
-  bool scan = index_.method == MarkIndex::QueryMethod::Scan;
-  if (index_.method == MarkIndex::QueryMethod::Automatic) {
-    std::size_t estimate = 0;
-    for (const Frame& frame : frames_) estimate += index_.density.Estimate(frame.range);
-    scan = estimate * kScanShare > index_.tree.size();
-  }
-  if (scan) {
-    collectByScan();
-  } else {
-    collectByTree();
-  }
+  collectPages(index_.method == MarkIndex::QueryMethod::Scan ? pagesByScan() : pagesByTree());
   applyCap();
   answerClusters(answer);
   answerMarks(answer);

@@ -131,6 +131,7 @@ void MarkStore::Build() {
   entries = {};
   rows = {};
   pages = {};
+  extent = {};
   shown = 0;
   ids.Clear();
   categorySlots.clear();
@@ -180,6 +181,7 @@ void MarkStore::Build() {
       page.sumY += CentreOf(box.y0, box.y1);
     }
     if (!page.box.Empty()) values.emplace_back(TreeBoxOf(page.box), p);
+    extent = Union(extent, page.box);
   }
   tree = Tree(values);  // packed: every node full
 }
@@ -193,6 +195,7 @@ void MarkStore::GrowPage(std::uint32_t page, const FixedBox& box) {
   if (!p.box.Empty()) tree.remove(TreeValue(TreeBoxOf(p.box), page));
   p.box = grown;
   tree.insert(TreeValue(TreeBoxOf(grown), page));
+  extent = Union(extent, grown);
 }
 
 std::uint32_t MarkStore::Append(const Record& record, DataTable::Bookmark row,

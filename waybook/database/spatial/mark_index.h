@@ -59,6 +59,11 @@ struct ViewCluster {
   double west = 0, south = 0, east = 0, north = 0;  // its marks' bounds
 };
 
+// Positions are given where the view shows them: a view across +-180 (or
+// wider than the world) gets its marks' longitudes moved by whole turns
+// into [west, west + 360). Marks come in the order of their ids, clusters
+// from north to south. A cluster of one is a mark the cap kept from being
+// given singly.
 struct ViewAnswer {
   std::vector<ViewMark> marks;
   std::vector<ViewCluster> clusters;
@@ -85,10 +90,11 @@ class MarkIndex {
   void Refresh();
   ViewAnswer Query(const ViewRequest& request);
 
+  // The marks with points (those a view may show).
   std::size_t Size() const;
   // Bytes the index holds.
   std::size_t MemoryBytes() const;
-  // The current record of the mark, or kNoBookmark.
+  // The current record of the mark (with or without points), or kNoBookmark.
   DataTable::Bookmark BookmarkOf(std::int64_t id);
 
   // How Query finds a view's marks: through the R-tree when the view holds

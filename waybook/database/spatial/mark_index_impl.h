@@ -90,6 +90,7 @@ struct MarkStore {
   std::vector<Entry> entries;
   std::vector<DataTable::Bookmark> rows;  // kNoBookmark: a hidden entry of no mark
   std::vector<Page> pages;
+  FixedBox extent;        // holds every page's box
   std::size_t shown = 0;  // entries not hidden
   IdSlots ids;
   std::unordered_map<std::int64_t, std::uint32_t> categorySlots;  // slot 0 is kHiddenSlot

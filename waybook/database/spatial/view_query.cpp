@@ -4,6 +4,7 @@
 #include <boost/iterator/function_output_iterator.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "database/spatial/cell_grid.h"
@@ -64,6 +65,7 @@ class ViewQuery {
   bool takePage(std::uint32_t page);
   std::vector<std::uint32_t> pagesByScan() const;
   std::vector<std::uint32_t> pagesByTree() const;
+  bool coversMost() const;
   void take(std::uint32_t entry, std::uint8_t frame);
   void applyCap();
   void answerClusters(ViewAnswer& answer);
@@ -232,15 +234,38 @@ std::vector<std::uint32_t> ViewQuery::pagesByScan() const {
 }
 
 std::vector<std::uint32_t> ViewQuery::pagesByTree() const {
-  std::vector<std::uint32_t> pages;
+  std::vector<std::uint64_t> met((index_.pages.size() + 63) / 64, 0);
   for (const Frame& frame : frames_) {
     index_.tree.query(spatial::bgi::intersects(spatial::TreeBoxOf(frame.range)),
-                      boost::make_function_output_iterator(
-                          [&](const spatial::TreeValue& v) { pages.push_back(v.second); }));
+                      boost::make_function_output_iterator([&](const spatial::TreeValue& v) {
+                        met[v.second / 64] |= std::uint64_t(1) << (v.second % 64);
+                      }));
   }
-  std::sort(pages.begin(), pages.end());
-  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+  std::vector<std::uint32_t> pages;
+  for (std::size_t word = 0; word < met.size(); ++word) {
+    for (std::uint64_t bits = met[word]; bits != 0; bits &= bits - 1) {
+      pages.push_back(std::uint32_t(word * 64 + std::size_t(std::countr_zero(bits))));
+    }
+  }
   return pages;
+}
+
+// A view that covers most of the marks' extent reads every page's box
+// rather than asking the tree for most of them.
+bool ViewQuery::coversMost() const {
+  const FixedBox& extent = index_.extent;
+  if (extent.Empty()) return false;
+  const auto area = [](const FixedBox& b) {
+    return (double(b.x1 - b.x0) + 1) * (double(b.y1 - b.y0) + 1);
+  };
+  double covered = 0;
+  for (const Frame& frame : frames_) {
+    const FixedBox& r = frame.range;
+    if (!r.Meets(extent)) continue;
+    covered += area({std::max(r.x0, extent.x0), std::max(r.y0, extent.y0),
+                     std::min(r.x1, extent.x1), std::min(r.y1, extent.y1)});
+  }
+  return covered * 2 >= area(extent);
 }
 
 // Beyond the cap, the smallest singles go into the clusters of their cells:
@@ -352,7 +377,9 @@ ViewAnswer ViewQuery::Run() {
   ViewAnswer answer;
   if (!index_.fields || !makeFrames()) return answer;
   showCategories();
-  collectPages(index_.method == MarkIndex::QueryMethod::Scan ? pagesByScan() : pagesByTree());
+  const bool scan = index_.method == MarkIndex::QueryMethod::Scan ||
+                    (index_.method == MarkIndex::QueryMethod::Automatic && coversMost());
+  collectPages(scan ? pagesByScan() : pagesByTree());
   applyCap();
   answerClusters(answer);
   answerMarks(answer);

@@ -20,7 +20,11 @@ using spatial::FixedBox;
 
 namespace {
 
+// Deeper zooms than any map offers would leave the fixed-point coordinates
+// (2^32 to the world) coarser than a pixel.
 constexpr int kMaxZoom = 22;
+// Longitudes farther out than this are no view a map reports.
+constexpr double kFarthestLongitude = 1e9;
 
 // A part of the world's one copy that the view shows, and by how many
 // worlds its marks move to stand where the view shows them: a view across
@@ -97,8 +101,8 @@ bool ViewQuery::makeFrames() {
   double west = request_.west, east = request_.east;
   const double north = std::max(request_.north, request_.south);
   const double south = std::min(request_.north, request_.south);
-  if (!std::isfinite(west) || !std::isfinite(east) || !std::isfinite(north) ||
-      !std::isfinite(south)) {
+  if (!(std::abs(west) <= kFarthestLongitude) || !(std::abs(east) <= kFarthestLongitude) ||
+      !std::isfinite(north) || !std::isfinite(south)) {
     return false;
   }
   if (east < west) east += 360 * std::ceil((west - east) / 360);
@@ -121,13 +125,12 @@ bool ViewQuery::makeFrames() {
   for (Frame& frame : frames_) frame.pixelShift = frame.shift * worldPixels_;
   // The grid covers the view and a cell more on each side, where the
   // centres of small marks that meet the view may lie.
-  const double right = uw + std::min(width, 1.0);
-  cells_.emplace(
-      cellIndex(uw * worldPixels_) - 1, cellIndex(spatial::FromFixed(y0) * worldPixels_) - 1,
-      cellIndex(right * worldPixels_) + 1, cellIndex(spatial::FromFixed(y1) * worldPixels_) + 1);
-  spilled_.emplace(
-      cellIndex(uw * worldPixels_) - 1, cellIndex(spatial::FromFixed(y0) * worldPixels_) - 1,
-      cellIndex(right * worldPixels_) + 1, cellIndex(spatial::FromFixed(y1) * worldPixels_) + 1);
+  const std::int64_t left = cellIndex(uw * worldPixels_) - 1;
+  const std::int64_t right = cellIndex((uw + std::min(width, 1.0)) * worldPixels_) + 1;
+  const std::int64_t top = cellIndex(spatial::FromFixed(y0) * worldPixels_) - 1;
+  const std::int64_t bottom = cellIndex(spatial::FromFixed(y1) * worldPixels_) + 1;
+  cells_.emplace(left, top, right, bottom);
+  spilled_.emplace(left, top, right, bottom);
   return true;
 }
 

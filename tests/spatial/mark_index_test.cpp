@@ -53,6 +53,8 @@ TEST_F(MarkIndexQueryTest, GivesTheMarksOfTheViewSinglyOrInClusters) {
        {},
        {}},
       {"outside every mark", View(-40, -10, -20, 10, 5), {}, {}},
+      {"a view no map reports", View(-1e300, -10, 1e300, 10, 5), {}, {}},
+      {"a view of no place", View(std::nan(""), -10, 20, 10, 5), {}, {}},
       {"across the antimeridian from the west", View(170, 0, 190, 20, 5), {4}, {}},
       {"across the antimeridian from the east", View(-190, 0, -170, 20, 5), {4}, {}},
       {"wider than the world: each mark once",

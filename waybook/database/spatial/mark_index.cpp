@@ -151,6 +151,10 @@ void MarkStore::Build() {
   }
   const std::vector<std::uint32_t> order = SpatialOrder(boxes);
   boxes = {};
+  // Room for the marks that changes add, so that the arrays seldom grow
+  // (a copy of them all) while a mark is dragged.
+  entries.reserve(order.size() + order.size() / 16 + 1024);
+  rows.reserve(entries.capacity());
   entries.resize(order.size());
   rows.resize(order.size());
   std::vector<std::uint32_t> placeOf(order.size());

@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config ccache clang libclang-rt-14-dev
-  qt6-base-dev qt6-webengine-dev libjs-leaflet
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libjs-leaflet libjs-leaflet.markercluster
+  libboost-dev
   libpugixml-dev libzip-dev zipcmp zipmerge ziptool zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core libgl1-mesa-dri

@@ -11,12 +11,14 @@
 
 #include <exception>
 #include <filesystem>
+#include <tuple>
 
 #include "database/project/marks_tables.h"
 #include "database/project/orphan_marks.h"
 #include "database/project/project_icons.h"
 #include "import/marks_import.h"
 #include "ui/design_scale.h"
+#include "ui/map/map_mark_edits.h"
 #include "ui/table_text.h"
 #include "ui/user_settings.h"
 
@@ -146,6 +148,23 @@ void TfrmMain::CreateMenus() {
   QAction* show1 = AddItem(bar, "Show1", "Show Google");
   map_ = new MapPanel(*layout_.Splitter2, *layout_.pnlGoogle, *show1, this);
   connect(show1, &QAction::triggered, this, &TfrmMain::Show1Click);
+  mapMarks_ = new MarksOnMap(
+      *map_, project_, edit_->History(),
+      {[this](std::int64_t id) { GoToMark(id); },
+       [this](TMarkShape shape, const std::vector<GeoPoint>& points) {
+         PlaceNewMark(shape, points);
+       },
+       [this](const std::exception& error) { ReportErrorLater(FromMessageText(error.what())); }},
+      this);
+  QMenu* newOnMap = edit_->Menu().addMenu(QStringLiteral("New mark on map"));
+  newOnMap->menuAction()->setObjectName(QStringLiteral("NewMarkOnMap1"));
+  for (const auto& [name, text, shape] :
+       {std::tuple("NewPointOnMap1", "Point", TMarkShape::msPoint),
+        std::tuple("NewPathOnMap1", "Path", TMarkShape::msPolyline),
+        std::tuple("NewAreaOnMap1", "Area", TMarkShape::msPolygon)}) {
+    connect(AddItem(*newOnMap, name, text), &QAction::triggered, this,
+            [this, shape = shape] { mapMarks_->StartPlacing(shape); });
+  }
   connect(GRMarks_, &QAbstractItemView::doubleClicked, this, &TfrmMain::GRMarksDblClick);
 
   PopupCats_ = new QMenu(this);
@@ -470,6 +489,37 @@ void TfrmMain::GRMarksDblClick() {
   }
   if (!map_->MapShown()) return;
   RunCommand([this] { map_->ShowMark(ReadCurrentMark(project_.CDMarks())); }, false);
+}
+
+void TfrmMain::GoToMark(std::int64_t id) {
+  const MarkIndex* index = mapMarks_->Index();
+  DataTable& cats = project_.CDCats();
+  DataTable& marks = project_.CDMarks();
+  const DataTable::Bookmark mark =
+      index != nullptr ? mapMarks_->Index()->BookmarkOf(id) : DataTable::kNoBookmark;
+  if (mark == DataTable::kNoBookmark) return;
+  if (find_->Searching()) find_->Cancel();
+  for (DataTable* table : {&cats, &marks}) table->CheckBrowseMode();
+  const Record& record = marks.RecordAt(mark);
+  const std::size_t category = marks.Field("categoryid");
+  if (!record.IsNull(category)) cats.LocateInteger(cats.Field("id"), record.Int(category));
+  marks.LocateInteger(marks.Field("id"), id);
+}
+
+void TfrmMain::PlaceNewMark(TMarkShape shape, const std::vector<GeoPoint>& points) {
+  DataTable& cats = project_.CDCats();
+  if (!cats.Active() || cats.IsEmpty()) {
+    throw std::runtime_error("There is no category for the new mark: add a category first");
+  }
+  if (find_->Searching()) find_->Cancel();
+  cats.CheckBrowseMode();
+  if (!marksModel_.InsertRecord(true)) return;
+  FillPlacedMark(project_.CDMarks(), shape, points);
+  const QModelIndex name =
+      marksModel_.index(marksModel_.CurrentRow(), marksModel_.ColumnOf("name"));
+  GRMarks_->setFocus();
+  GRMarks_->setCurrentIndex(name);
+  GRMarks_->edit(name);
 }
 
 // An edit typed into the memo but not yet posted is posted first, so that

@@ -23,6 +23,7 @@
 #include "ui/find_bar.h"
 #include "ui/main_layout.h"
 #include "ui/map/map_panel.h"
+#include "ui/map/marks_on_map.h"
 #include "ui/marks_drag_drop.h"
 #include "ui/table_file_watch.h"
 #include "ui/table_model.h"
@@ -53,6 +54,7 @@ class TfrmMain : public QMainWindow {
   QMenu& PopupCats() const { return *PopupCats_; }
   QMenu& PopupMarks() const { return *PopupMarks_; }
   MapPanel& Map() const { return *map_; }
+  MarksOnMap& MapMarks() const { return *mapMarks_; }
   EditCommands& Edit() const { return *edit_; }
   FindBar& Find() const { return *find_; }
   const MarksDragDrop& DragDrop() const { return *dragDrop_; }
@@ -85,6 +87,11 @@ class TfrmMain : public QMainWindow {
   void Show1Click();
   void Import1Click();
   void GRMarksDblClick();
+  // A mark clicked on the map: its category and it become current.
+  void GoToMark(std::int64_t id);
+  // A mark placed on the map: a new row of the current category, its name
+  // cell open for typing.
+  void PlaceNewMark(TMarkShape shape, const std::vector<GeoPoint>& points);
 
   void OpenProject(const std::string& dir);
   // Saves, merging into tables another program changed meanwhile, or asking
@@ -125,6 +132,7 @@ class TfrmMain : public QMainWindow {
   QMenu* PopupCats_ = nullptr;
   QMenu* PopupMarks_ = nullptr;
   MapPanel* map_ = nullptr;
+  MarksOnMap* mapMarks_ = nullptr;
   MarksDragDrop* dragDrop_ = nullptr;
   TableFileWatch* tableWatch_ = nullptr;
   EditCommands* edit_ = nullptr;

@@ -1,8 +1,10 @@
 #include "table_builders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "database/project/mark_geometry.h"
 #include "database/project/marks_tables.h"
 
 namespace waybook::test {
@@ -69,10 +71,24 @@ Datapacket MarksPacket(const std::vector<MarkRow>& rows, std::int64_t autoInc) {
     b.SetInt(3, row.scale1);
     b.SetInt(4, 0);
     b.SetRaw(5, row.points);
-    b.SetFloat(6, 37.5);
-    b.SetFloat(7, 55.75);
-    b.SetFloat(8, 37.5);
-    b.SetFloat(9, 55.75);
+    // The bounds of the points, as a save writes them; marks without points
+    // keep the bounds every mark had here before.
+    const TArrayExtended points = DecodeMarkPoints(row.points);
+    double west = 37.5, north = 55.75, east = 37.5, south = 55.75;
+    if (!points.empty()) {
+      west = east = points.front().Lon;
+      north = south = points.front().Lat;
+      for (const TMarkPoint& point : points) {
+        west = std::min(west, point.Lon);
+        east = std::max(east, point.Lon);
+        north = std::max(north, point.Lat);
+        south = std::min(south, point.Lat);
+      }
+    }
+    b.SetFloat(6, west);
+    b.SetFloat(7, north);
+    b.SetFloat(8, east);
+    b.SetFloat(9, south);
     b.SetInt(10, -16776961);
     b.SetInt(11, 255);
     b.SetBool(12, true);

@@ -69,34 +69,6 @@ QJsonArray LatLngs(const std::vector<LonLat>& points) {
   return out;
 }
 
-// Writes plain tiles, each labelled z/x/y, for the zooms given around a
-// place, in the folder layout of a tile server: {z}/{x}/{y}.png.
-void WriteTiles(const fs::path& dir, double lat, double lon, int fromZoom, int toZoom) {
-  constexpr double kPi = 3.14159265358979323846;
-  for (int z = fromZoom; z <= toZoom; ++z) {
-    const double n = std::ldexp(1.0, z);
-    const int cx = int((lon + 180.0) / 360.0 * n);
-    const double rad = lat * kPi / 180.0;
-    const int cy = int((1.0 - std::asinh(std::tan(rad)) / kPi) / 2.0 * n);
-    for (int x = cx - 3; x <= cx + 3; ++x) {
-      for (int y = cy - 3; y <= cy + 3; ++y) {
-        QImage tile(256, 256, QImage::Format_RGB32);
-        tile.fill(QColor(0xC8, 0xDC, 0xF0));
-        QPainter painter(&tile);
-        painter.setPen(QColor(0x90, 0xA8, 0xC0));
-        painter.drawRect(0, 0, 255, 255);
-        painter.drawText(tile.rect(), Qt::AlignCenter,
-                         QStringLiteral("%1/%2/%3").arg(z).arg(x).arg(y));
-        painter.end();
-        const fs::path file =
-            dir / std::to_string(z) / std::to_string(x) / (std::to_string(y) + ".png");
-        fs::create_directories(file.parent_path());
-        tile.save(QString::fromStdString(file.string()));
-      }
-    }
-  }
-}
-
 // Qt's library paths without the folders the program looks for the map
 // plugin in, while the object lives.
 class LibraryPathsWithoutThePlugin {
@@ -275,7 +247,7 @@ TEST_F(MapWindowTest, HidingAndShowingAgainRedrawsTheItemsAsLastSet) {
   ClickMenu(*window, "Show1");
   EXPECT_EQ(window->findChild<QAction*>("Show1")->text(), "Show Google");
   EXPECT_EQ(PanelWidth(*window), 2);
-  QTRY_COMPARE(PageUrl(map.Widget()), QUrl("about:blank"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return PageUrl(map.Widget()) == QUrl("about:blank"); }, 5000));
   DoubleClickMark(*window, "Тропа");
   EXPECT_EQ(PageUrl(map.Widget()), QUrl("about:blank"));
 
@@ -383,7 +355,7 @@ TEST_F(MapWindowTest, ScreenshotShowsThePolygonFilledRedOverTheTiles) {
                               ".length === 0"))
         .toBool();
   };
-  QTRY_VERIFY_WITH_TIMEOUT(tilesShown(), 10000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tilesShown(); }, 10000));
   QTest::qWait(500);  // tiles fade in
   // On a display, the picture is what the display shows in the window's
   // place; offscreen, what the window paints.

@@ -1,13 +1,17 @@
 #include "page_probe.h"
 
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QJsonDocument>
+#include <QPainter>
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
 
+#include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "UnMain.h"
 #include "ui/map/map_view.h"
@@ -31,6 +35,35 @@ QVariant PageValue(MapView& map, const QString& script, int timeoutMs) {
   return answer->value_or(QVariant());
 }
 
+// Writes plain tiles, each labelled z/x/y, for the zooms given around a
+// place, in the folder layout of a tile server: {z}/{x}/{y}.png.
+void WriteTiles(const std::filesystem::path& dir, double lat, double lon, int fromZoom,
+                int toZoom) {
+  constexpr double kPi = 3.14159265358979323846;
+  for (int z = fromZoom; z <= toZoom; ++z) {
+    const double n = std::ldexp(1.0, z);
+    const int cx = int((lon + 180.0) / 360.0 * n);
+    const double rad = lat * kPi / 180.0;
+    const int cy = int((1.0 - std::asinh(std::tan(rad)) / kPi) / 2.0 * n);
+    for (int x = cx - 3; x <= cx + 3; ++x) {
+      for (int y = cy - 3; y <= cy + 3; ++y) {
+        QImage tile(256, 256, QImage::Format_RGB32);
+        tile.fill(QColor(0xC8, 0xDC, 0xF0));
+        QPainter painter(&tile);
+        painter.setPen(QColor(0x90, 0xA8, 0xC0));
+        painter.drawRect(0, 0, 255, 255);
+        painter.drawText(tile.rect(), Qt::AlignCenter,
+                         QStringLiteral("%1/%2/%3").arg(z).arg(x).arg(y));
+        painter.end();
+        const std::filesystem::path file =
+            dir / std::to_string(z) / std::to_string(x) / (std::to_string(y) + ".png");
+        std::filesystem::create_directories(file.parent_path());
+        tile.save(QString::fromStdString(file.string()));
+      }
+    }
+  }
+}
+
 QJsonObject PageSnapshot(MapView& map) {
   static const char* const kScript = R"js(JSON.stringify((function() {
   function path(layer) {
@@ -44,7 +77,7 @@ QJsonObject PageSnapshot(MapView& map) {
             fitZoom: bounds.isValid() ? map.getBoundsZoom(bounds) : null};
   }
   var marker = items.marker.getLatLng();
-  var icon = document.querySelector('#map .leaflet-marker-icon');
+  var icon = document.querySelector('#map .leaflet-marker-pane .leaflet-marker-icon');
   var view = map.getBounds();
   return {
     marker: {lat: marker.lat, lon: marker.lng, title: items.marker.options.title,

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <filesystem>
+
 class QUrl;
 class QWidget;
 
@@ -38,5 +40,9 @@ QVariant PageValue(MapView& map, const QString& script, int timeoutMs = 10000);
 // them, null without points)}, "zoom", "center" [lat, lon] and "bounds"
 // [south, west, north, east] of the view.
 QJsonObject PageSnapshot(MapView& map);
+
+// Writes plain tiles, each labelled z/x/y, for the zooms given around a
+// place, in the folder layout of a tile server: {z}/{x}/{y}.png.
+void WriteTiles(const std::filesystem::path& dir, double lat, double lon, int fromZoom, int toZoom);
 
 }  // namespace waybook::test

@@ -84,7 +84,8 @@ TEST_F(DiskChangesTest, SaveMergesWhatAnotherProgramSavedMeanwhile) {
   ASSERT_TRUE(window->Project().HasUnsavedChanges());
 
   AddMarkElsewhere("Tunnel");
-  QTRY_VERIFY_WITH_TIMEOUT(StatusText(*window).startsWith("The tables changed on disk"), 5000);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return StatusText(*window).startsWith("The tables changed on disk"); }, 5000));
 
   ClickMenu(*window, "Save1");
 
@@ -95,7 +96,7 @@ TEST_F(DiskChangesTest, SaveMergesWhatAnotherProgramSavedMeanwhile) {
   EXPECT_FALSE(window->Project().HasUnsavedChanges());
   EXPECT_NE(ReadFile(projectDir_ / kCategoriesFile).find("Gullies"), std::string::npos);
   EXPECT_NE(ReadFile(projectDir_ / kMarksFile).find("Tunnel"), std::string::npos);
-  QTRY_VERIFY_WITH_TIMEOUT(StatusText(*window).isEmpty(), 5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return StatusText(*window).isEmpty(); }, 5000));
 }
 
 TEST_F(DiskChangesTest, AnUnmergeableChangeIsOverwrittenOnlyWhenTheUserSaysSo) {

@@ -1,11 +1,13 @@
 #include "ui/map/map_panel.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QSplitter>
+#include <QToolBar>
 #include <QVariant>
 
 #include <algorithm>
@@ -28,7 +30,24 @@ std::vector<MapLatLng> LatLngs(const TArrayExtended& points) {
 }  // namespace
 
 MapPanel::MapPanel(QSplitter& splitter2, QFrame& pnlGoogle, QAction& show1, QObject* parent)
-    : QObject(parent), splitter2_(splitter2), pnlGoogle_(pnlGoogle), show1_(show1) {}
+    : QObject(parent), splitter2_(splitter2), pnlGoogle_(pnlGoogle), show1_(show1) {
+  tools_ = new QToolBar(&pnlGoogle_);
+  tools_->setObjectName(QStringLiteral("MapTools"));
+  auto* group = new QActionGroup(tools_);
+  allMarks_ = tools_->addAction(QStringLiteral("All marks"));
+  allMarks_->setObjectName(QStringLiteral("AllMarks1"));
+  currentCategory_ = tools_->addAction(QStringLiteral("Current category"));
+  currentCategory_->setObjectName(QStringLiteral("CurrentCategory1"));
+  for (QAction* action : {allMarks_, currentCategory_}) {
+    action->setCheckable(true);
+    group->addAction(action);
+    connect(action, &QAction::triggered, this, &MapPanel::marksModeChanged);
+  }
+  allMarks_->setChecked(true);
+  tools_->hide();
+}
+
+bool MapPanel::AllMarks() const { return allMarks_->isChecked(); }
 
 MapPanel::~MapPanel() {
   // A page that goes away answers its pending scripts with nothing.
@@ -52,6 +71,8 @@ void MapPanel::activate() {
   pageReported_ = false;
   mapCreated_ = false;
   if (!ensureView()) return;
+  tools_->show();
+  fitViewToPanel();
   view_->Widget().show();
   view_->LoadPage();
 }
@@ -60,6 +81,7 @@ void MapPanel::deactivate() {
   pageReported_ = false;
   mapCreated_ = false;
   if (unavailable_ != nullptr) unavailable_->hide();
+  tools_->hide();
   if (!view_) return;
   view_->Blank();
   view_->Widget().hide();
@@ -75,8 +97,8 @@ bool MapPanel::ensureView() {
     return false;
   }
   settings_ = DesignedMapSettings();
-  view_ = factory->CreateView(pnlGoogle_,
-                              MapViewOptions{settings_.userAgent, [this] { pageLoaded(); }});
+  view_ = factory->CreateView(
+      pnlGoogle_, MapViewOptions{settings_.userAgent, [this] { pageLoaded(); }, bridge_});
   pnlGoogle_.installEventFilter(this);
   fitViewToPanel();
   return true;
@@ -104,7 +126,12 @@ bool MapPanel::eventFilter(QObject* watched, QEvent* event) {
 // would keep the splitter from narrowing the panel to 2 pixels.
 void MapPanel::fitViewToPanel() {
   const QRect inside = pnlGoogle_.contentsRect();
-  const QRect area(inside.topLeft(), inside.size().expandedTo(QSize(0, 0)));
+  QRect area(inside.topLeft(), inside.size().expandedTo(QSize(0, 0)));
+  if (!tools_->isHidden()) {
+    const int height = std::min(area.height(), tools_->sizeHint().height());
+    tools_->setGeometry(area.x(), area.y(), area.width(), height);
+    area.setTop(area.top() + height);
+  }
   if (view_) view_->Widget().setGeometry(area);
   if (unavailable_ != nullptr) unavailable_->setGeometry(area);
 }

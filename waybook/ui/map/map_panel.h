@@ -1,7 +1,8 @@
 #pragma once
 // The map preview in the panel pnlGoogle at the window's right edge: "Show
 // Google" widens the panel and starts the map, "Hide Google" narrows it and
-// stops the map; a double click on a mark draws it there. The map is a web
+// stops the map; a double click on a mark draws it there. A tool bar above
+// the map chooses which marks of the collection it shows. The map is a web
 // page driven by scripts; the settings of its three overlay items (marker
 // 0, line 0, polygon 0) are kept here, so that a map made anew draws them
 // as they were last set.
@@ -18,6 +19,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QSplitter;
+class QToolBar;
 
 namespace waybook {
 
@@ -51,10 +53,21 @@ class MapPanel : public QObject {
   // The map's view, made when the map is first shown; nullptr before, or
   // when the plugin could not be loaded.
   MapView* View() const { return view_.get(); }
+  // Published to the page as "waybook"; set before the map is first shown.
+  void SetBridge(QObject& bridge) { bridge_ = &bridge; }
+  // Runs a script in the page once the map exists; nothing before.
+  void Run(const QString& script) { send(script); }
+  // The check items above the map: "All marks" (the marks of every visible
+  // category) or "Current category".
+  bool AllMarks() const;
+  QAction& AllMarksAction() const { return *allMarks_; }
+  QAction& CurrentCategoryAction() const { return *currentCategory_; }
 
  signals:
   // The map has been made anew from the settings, its items drawn.
   void mapCreated();
+  // The user chose "All marks" or "Current category".
+  void marksModeChanged();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,6 +96,10 @@ class MapPanel : public QObject {
   std::unique_ptr<MapViewLoader> loader_;
   std::unique_ptr<MapView> view_;
   QLabel* unavailable_ = nullptr;
+  QObject* bridge_ = nullptr;
+  QToolBar* tools_ = nullptr;
+  QAction* allMarks_ = nullptr;
+  QAction* currentCategory_ = nullptr;
 };
 
 }  // namespace waybook

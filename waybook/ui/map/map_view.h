@@ -4,6 +4,7 @@
 // shown; the window knows it only through these two interfaces.
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QtPlugin>
@@ -36,6 +37,9 @@ struct MapViewOptions {
   QByteArray userAgent;
   // Runs each time the map page reports that it has loaded.
   std::function<void()> pageLoaded;
+  // Published to the page's scripts as the web channel object "waybook";
+  // it must outlive the view.
+  QObject* bridge = nullptr;
 };
 
 class MapViewFactory {

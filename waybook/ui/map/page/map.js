@@ -1,6 +1,7 @@
 // waybook's map page: one map with one marker, one line and one polygon,
 // driven by the program through the functions below. The program keeps the
-// items' settings and draws them again after each DoMap.
+// items' settings and draws them again after each DoMap. The marks of the
+// collection are drawn by marks.js and edited by mark_edit.js.
 'use strict';
 
 var map = null;
@@ -52,6 +53,7 @@ function DoMap(settings) {
   // The items come onto the map as the program draws them, each after its
   // points are set.
   items = designedItems();
+  marksAttach();
 }
 
 // Centres the map there, the zoom unchanged.
@@ -105,5 +107,3 @@ function ItemSetVisible(kind, visible) {
   if (visible && !map.hasLayer(item)) item.addTo(map);
   if (!visible && map.hasLayer(item)) item.remove();
 }
-
-console.log('waybook-map:page-loaded');

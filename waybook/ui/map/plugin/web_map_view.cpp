@@ -1,6 +1,7 @@
 #include "web_map_view.h"
 
 #include <QFile>
+#include <QWebChannel>
 #include <QWebEngineSettings>
 
 #include "map_web_page.h"
@@ -13,7 +14,14 @@ WebMapView::WebMapView(QWidget& parent, QWebEngineProfile& profile, MapViewOptio
   view_->setContextMenuPolicy(Qt::NoContextMenu);
   // The panel may be narrower than any web page wants to be.
   view_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  QObject* bridge = options.bridge;
   auto* page = new MapWebPage(profile, std::move(options.pageLoaded), view_);
+  if (bridge != nullptr) {
+    // The page reaches the program only through this object.
+    auto* channel = new QWebChannel(page);
+    channel->registerObject(QStringLiteral("waybook"), bridge);
+    page->setWebChannel(channel);
+  }
   // Tiles of a local tile folder (a file:// URL template) may be shown too.
   page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
   page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);

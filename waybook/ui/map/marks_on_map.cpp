@@ -1,0 +1,305 @@
+#include "ui/map/marks_on_map.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+
+#include <stdexcept>
+#include <string>
+
+#include "database/datapacket/cp1251.h"
+#include "ui/map/map_mark_edits.h"
+#include "ui/map/map_script.h"
+#include "ui/table_text.h"
+
+namespace waybook {
+namespace {
+
+// Icons are drawn at most this many pixels wide or high.
+constexpr int kIconPixels = 32;
+
+char KindLetter(TMarkShape shape) {
+  switch (shape) {
+    case TMarkShape::msPolygon:
+      return 'a';
+    case TMarkShape::msPolyline:
+      return 'l';
+    default:
+      return 'p';
+  }
+}
+
+std::optional<TMarkShape> ShapeOfKind(const QString& kind) {
+  if (kind == QLatin1StringView("p")) return TMarkShape::msPoint;
+  if (kind == QLatin1StringView("l")) return TMarkShape::msPolyline;
+  if (kind == QLatin1StringView("a")) return TMarkShape::msPolygon;
+  return std::nullopt;
+}
+
+// The page's point list, [[lat, lon], ...].
+std::vector<GeoPoint> ParsePoints(const QString& json) {
+  const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
+  if (!document.isArray()) throw std::runtime_error("The map sent no point list");
+  std::vector<GeoPoint> points;
+  for (const QJsonValue& value : document.array()) {
+    const QJsonArray pair = value.toArray();
+    if (pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble()) {
+      throw std::runtime_error("The map sent a point without coordinates");
+    }
+    points.push_back({pair[0].toDouble(), pair[1].toDouble()});
+  }
+  return points;
+}
+
+void AppendPoints(std::string& out, const std::vector<GeoPoint>& points) {
+  out += '[';
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i > 0) out += ',';
+    out += '[';
+    AppendJsNumber(out, points[i].lat);
+    out += ',';
+    AppendJsNumber(out, points[i].lon);
+    out += ']';
+  }
+  out += ']';
+}
+
+QString MarkName(const DataTable& marks, DataTable::Bookmark mark) {
+  const Record& record = marks.RecordAt(mark);
+  const std::size_t field = marks.Field("name");
+  return record.IsNull(field) ? QString() : FromTableText(std::string(record.Raw(field)));
+}
+
+}  // namespace
+
+MarksOnMap::MarksOnMap(MapPanel& panel, MarksProject& project, EditHistory& history, Hooks hooks,
+                       QObject* parent)
+    : QObject(parent),
+      panel_(panel),
+      project_(project),
+      history_(history),
+      hooks_(std::move(hooks)) {
+  panel_.SetBridge(bridge_);
+  connect(&panel_, &MapPanel::mapCreated, this, &MarksOnMap::started);
+  connect(&panel_, &MapPanel::marksModeChanged, this, &MarksOnMap::scheduleAnswer);
+  connect(&bridge_, &MapBridge::ViewChanged, this,
+          [this](double west, double south, double east, double north, int zoom, int, int) {
+            viewChanged(west, south, east, north, zoom);
+          });
+  connect(&bridge_, &MapBridge::ViewDrawn, this, &MarksOnMap::viewDrawn);
+  connect(&bridge_, &MapBridge::MarkClicked, this,
+          [this](double id) { change([&] { hooks_.goToMark(std::int64_t(id)); }); });
+  connect(&bridge_, &MapBridge::PointMoved, this,
+          [this](double id, double lat, double lon) { pointMoved(std::int64_t(id), lat, lon); });
+  connect(&bridge_, &MapBridge::VerticesEdited, this,
+          [this](double id, const QString& points) { verticesEdited(std::int64_t(id), points); });
+  connect(&bridge_, &MapBridge::MarkPlaced, this, &MarksOnMap::markPlaced);
+  connect(&bridge_, &MapBridge::PlacingCancelled, this, [this] { placing_.reset(); });
+
+  marksListener_ = project_.CDMarks().Subscribe([this](TableEvent event) {
+    if (event == TableEvent::DataSetChanged) scheduleAnswer();
+    scheduleCurrent();
+  });
+  catsListener_ = project_.CDCats().Subscribe([this](TableEvent event) {
+    if (event == TableEvent::DataSetChanged || !panel_.AllMarks()) scheduleAnswer();
+  });
+}
+
+MarksOnMap::~MarksOnMap() = default;
+
+void MarksOnMap::StartPlacing(TMarkShape shape) {
+  placing_ = shape;
+  if (!panel_.MapShown()) {
+    panel_.Show1Click();
+    return;  // placing starts once the map is made
+  }
+  if (panel_.MapCreated()) {
+    panel_.Run(QStringLiteral("MarksPlace('%1');").arg(QChar::fromLatin1(KindLetter(shape))));
+  }
+}
+
+// The map was made (again): the index is built the first time, then the
+// page gets the icons, asks for its first view and shows the current mark.
+void MarksOnMap::started() {
+  change([&] {
+    if (!index_) index_ = std::make_unique<MarkIndex>(project_.CDMarks());
+  });
+  sendIcons();
+  panel_.Run(QStringLiteral("MarksStart(true);"));
+  // The map opens at its designed view; it follows the current mark from
+  // the next one on.
+  currentId_ = currentMarkId();
+  sendCurrent();
+  if (placing_) StartPlacing(*placing_);
+}
+
+void MarksOnMap::sendIcons() {
+  QString script = QStringLiteral("MarksSetIcons([");
+  for (const IconImage& icon : project_.IconImages()) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    icon.image.save(&buffer, "PNG");
+    QSize size = icon.image.size();
+    if (size.width() > kIconPixels || size.height() > kIconPixels) {
+      size.scale(kIconPixels, kIconPixels, Qt::KeepAspectRatio);
+    }
+    script += QStringLiteral("{url:'data:image/png;base64,%1',w:%2,h:%3},")
+                  .arg(QString::fromLatin1(png.toBase64()))
+                  .arg(std::max(1, size.width()))
+                  .arg(std::max(1, size.height()));
+  }
+  script += QStringLiteral("]);");
+  panel_.Run(script);
+}
+
+void MarksOnMap::viewChanged(double west, double south, double east, double north, int zoom) {
+  ViewRequest request;
+  request.west = west;
+  request.south = south;
+  request.east = east;
+  request.north = north;
+  request.zoom = zoom;
+  view_ = request;
+  answer();
+}
+
+void MarksOnMap::scheduleAnswer() {
+  if (answerQueued_ || !view_) return;
+  answerQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    answerQueued_ = false;
+    answer();
+  });
+}
+
+std::vector<std::int64_t> MarksOnMap::shownCategories() const {
+  const DataTable& cats = project_.CDCats();
+  std::vector<std::int64_t> shown;
+  if (!cats.Active() || cats.IsEmpty()) return shown;
+  const std::size_t id = cats.Field("id");
+  if (!panel_.AllMarks()) {
+    if (cats.State() != TableState::Insert) shown.push_back(cats.AsInteger(id));
+    return shown;
+  }
+  const std::size_t visible = cats.Field("visible");
+  for (const std::uint32_t row : cats.IndexOrder()) {
+    const Record& record = cats.RecordAt(row + 1);
+    if (!record.IsNull(visible) && record.Bool(visible) && !record.IsNull(id)) {
+      shown.push_back(record.Int(id));
+    }
+  }
+  return shown;
+}
+
+void MarksOnMap::answer() {
+  if (!view_ || !index_ || !panel_.MapCreated()) return;
+  change([&] {
+    ViewRequest request = *view_;
+    request.categories = shownCategories();
+    const ViewAnswer found = index_->Query(request);
+    std::string json;
+    AppendViewJson(json, found, [this](std::string_view picname) {
+      return int(project_.IconImages().IndexOf(picname));
+    });
+    QString script;
+    script.reserve(qsizetype(json.size()) + 32);
+    script += QLatin1StringView("MarksShow(");
+    script += QString::fromUtf8(json.data(), qsizetype(json.size()));
+    script += QStringLiteral(",%1);").arg(++seq_);
+    panel_.Run(script);
+  });
+}
+
+void MarksOnMap::scheduleCurrent() {
+  if (currentQueued_ || !panel_.MapCreated()) return;
+  currentQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    currentQueued_ = false;
+    sendCurrent();
+  });
+}
+
+// The current mark, highlighted; the map goes to it when another mark
+// became current and none of it is in view.
+void MarksOnMap::sendCurrent() {
+  if (!panel_.MapCreated()) return;
+  const DataTable& marks = project_.CDMarks();
+  const std::optional<std::int64_t> current = currentMarkId();
+  if (!current) {
+    currentId_.reset();
+    panel_.Run(QStringLiteral("MarksSetCurrent(null,false);"));
+    return;
+  }
+  const std::int64_t id = *current;
+  const std::size_t pointsField = marks.Field("lonlatarr");
+  const TArrayExtended points =
+      marks.IsNull(pointsField) ? TArrayExtended() : DecodeMarkPoints(marks.AsBytes(pointsField));
+  const TMarkShape shape = MarkShape(points);
+  const bool pan = currentId_ != id;
+  currentId_ = id;
+  std::string json =
+      "MarksSetCurrent({id:" + std::to_string(id) + ",k:'" + KindLetter(shape) + "',p:";
+  AppendPoints(json, EditablePoints(points, shape));
+  json += pan ? "},true);" : "},false);";
+  panel_.Run(QString::fromLatin1(json));
+}
+
+std::optional<std::int64_t> MarksOnMap::currentMarkId() const {
+  const DataTable& marks = project_.CDMarks();
+  if (!marks.Active() || marks.IsEmpty() || marks.State() == TableState::Insert)
+    return std::nullopt;
+  return marks.AsInteger(marks.Field("id"));
+}
+
+void MarksOnMap::change(const std::function<void()>& edit) {
+  try {
+    edit();
+  } catch (const std::exception& error) {
+    if (hooks_.errors) hooks_.errors(error);
+  }
+}
+
+void MarksOnMap::pointMoved(std::int64_t id, double lat, double lon) {
+  change([&] {
+    DataTable& marks = project_.CDMarks();
+    marks.CheckBrowseMode();
+    const DataTable::Bookmark mark = index_ ? index_->BookmarkOf(id) : DataTable::kNoBookmark;
+    if (mark == DataTable::kNoBookmark) throw std::runtime_error("The mark is no longer there");
+    const QString name = MarkName(marks, mark);
+    SetMarkPoints(marks, mark, TMarkShape::msPoint, {{lat, lon}});
+    history_.NameStep(QStringLiteral("move of \"%1\" on the map").arg(name));
+  });
+  scheduleAnswer();
+}
+
+void MarksOnMap::verticesEdited(std::int64_t id, const QString& points) {
+  change([&] {
+    DataTable& marks = project_.CDMarks();
+    marks.CheckBrowseMode();
+    const DataTable::Bookmark mark = index_ ? index_->BookmarkOf(id) : DataTable::kNoBookmark;
+    if (mark == DataTable::kNoBookmark) throw std::runtime_error("The mark is no longer there");
+    const Record& record = marks.RecordAt(mark);
+    const std::size_t field = marks.Field("lonlatarr");
+    const TMarkShape shape =
+        MarkShape(DecodeMarkPoints(record.IsNull(field) ? std::string_view() : record.Raw(field)));
+    const QString name = MarkName(marks, mark);
+    SetMarkPoints(marks, mark, shape, ParsePoints(points));
+    history_.NameStep(QStringLiteral("change of the vertices of \"%1\"").arg(name));
+  });
+  scheduleAnswer();
+  scheduleCurrent();
+}
+
+void MarksOnMap::markPlaced(const QString& kind, const QString& points) {
+  placing_.reset();
+  change([&] {
+    const std::optional<TMarkShape> shape = ShapeOfKind(kind);
+    if (!shape) throw std::runtime_error("The map placed a mark of no known shape");
+    hooks_.placeMark(*shape, ParsePoints(points));
+  });
+}
+
+}  // namespace waybook

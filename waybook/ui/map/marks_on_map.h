@@ -1,0 +1,87 @@
+#pragma once
+// The collection on the map: every mark of the shown categories, clustered
+// where they crowd, answered view by view from a spatial index that follows
+// every change of the marks table; the current mark highlighted and
+// editable there (a point dragged, vertices dragged, inserted, deleted), and
+// new marks placed by clicks. Each change on the map is one step of the edit
+// history. Nothing of this is made before the map is first shown.
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "database/project/mark_geometry.h"
+#include "database/project/project.h"
+#include "database/spatial/mark_index.h"
+#include "ui/edit_history.h"
+#include "ui/map/map_bridge.h"
+#include "ui/map/map_panel.h"
+
+namespace waybook {
+
+class MarksOnMap : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Hooks {
+    // Makes the mark and its category current in the grids.
+    std::function<void(std::int64_t id)> goToMark;
+    // A mark placed on the map: inserts it in the current category.
+    std::function<void(TMarkShape shape, const std::vector<GeoPoint>& points)> placeMark;
+    std::function<void(const std::exception&)> errors;
+  };
+
+  MarksOnMap(MapPanel& panel, MarksProject& project, EditHistory& history, Hooks hooks,
+             QObject* parent = nullptr);
+  ~MarksOnMap() override;
+
+  // Starts placing a new mark of that shape by clicks, showing the map first
+  // when it is hidden.
+  void StartPlacing(TMarkShape shape);
+
+  // For tests and benchmarks: the index once made, and the last view drawn.
+  MarkIndex* Index() const { return index_.get(); }
+  MapBridge& Bridge() { return bridge_; }
+
+ signals:
+  // The page drew the answer numbered `seq`.
+  void viewDrawn(int seq);
+
+ private:
+  void started();
+  void viewChanged(double west, double south, double east, double north, int zoom);
+  void scheduleAnswer();
+  void answer();
+  void scheduleCurrent();
+  void sendCurrent();
+  void sendIcons();
+  void pointMoved(std::int64_t id, double lat, double lon);
+  void verticesEdited(std::int64_t id, const QString& points);
+  void markPlaced(const QString& kind, const QString& points);
+  // Runs an edit of the marks table; an error it throws is reported.
+  void change(const std::function<void()>& edit);
+  std::vector<std::int64_t> shownCategories() const;
+  std::optional<std::int64_t> currentMarkId() const;
+
+  MapPanel& panel_;
+  MarksProject& project_;
+  EditHistory& history_;
+  Hooks hooks_;
+  MapBridge bridge_;
+  std::unique_ptr<MarkIndex> index_;
+  std::optional<ViewRequest> view_;
+  int seq_ = 0;
+  bool answerQueued_ = false;
+  bool currentQueued_ = false;
+  std::optional<std::int64_t> currentId_;
+  std::optional<TMarkShape> placing_;
+  ListenerHandle marksListener_;
+  ListenerHandle catsListener_;
+};
+
+}  // namespace waybook

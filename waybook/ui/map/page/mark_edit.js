@@ -1,0 +1,265 @@
+// The current mark on the map and its editing: a ring round a point, a
+// thicker line along a path or area with a handle on each vertex (drag it;
+// drag a handle between two vertices to insert one; a right click deletes
+// one) and placing new marks by clicks. Every change goes to the program,
+// which changes the table and sends the mark back.
+'use strict';
+
+var edit = {
+  mark: null,       // {id, k, p}: the current mark; an area's ring without its closing point
+  ring: null,       // the highlight
+  handles: null,    // the vertex handles
+  drag: null,       // {layer, from, cancelled, restore}
+  placing: null     // {kind, points, line}
+};
+
+var kHandleLimit = 2000;
+
+function markEditAttach() {
+  map.createPane('handles').style.zIndex = 620;
+  edit.ring = null;
+  edit.handles = L.layerGroup().addTo(map);
+  edit.drag = null;
+  edit.placing = null;
+  map.on('moveend', drawHandles);
+  map.on('click', placingClick);
+  map.on('dblclick', placingDoubleClick);
+  document.addEventListener('keydown', editKey, true);
+}
+
+function minimumPoints(kind) {
+  return kind === 'a' ? 3 : kind === 'l' ? 2 : 1;
+}
+
+// The current mark: {id, k ('p', 'l', 'a'), p: [[lat, lon], ...]} with an
+// area's closing point left out, or null. `pan`: bring it into view when
+// none of it is there (the zoom stays).
+function MarksSetCurrent(mark, pan) {
+  if (!map) return;
+  edit.mark = mark;
+  if (edit.ring) edit.ring.remove();
+  edit.ring = null;
+  edit.handles.clearLayers();
+  if (!mark || mark.p.length === 0) return;
+  var style = {color: '#FF7800', weight: 5, opacity: 0.9, interactive: false};
+  if (mark.k === 'p') {
+    edit.ring = L.circleMarker(mark.p[0], {radius: 18, color: '#FF7800', weight: 3, fill: false,
+                                           interactive: false});
+  } else if (mark.k === 'a') {
+    style.fill = false;
+    edit.ring = L.polygon(mark.p, style);
+  } else {
+    edit.ring = L.polyline(mark.p, style);
+  }
+  edit.ring.addTo(map);
+  var bounds = L.latLngBounds(mark.p);
+  if (pan && !map.getBounds().intersects(bounds)) {
+    map.panTo(bounds.getCenter(), {animate: false});
+  }
+  drawHandles();
+}
+
+function handleIcon(middle) {
+  var size = middle ? 10 : 12;
+  return L.divIcon({className: middle ? 'vertex-handle middle' : 'vertex-handle',
+                    iconSize: [size, size]});
+}
+
+// The handles of the vertices in view (and of the segments between them),
+// at most a few thousand.
+function drawHandles() {
+  edit.handles.clearLayers();
+  var mark = edit.mark;
+  if (!mark || mark.k === 'p' || edit.drag) return;
+  var view = map.getBounds().pad(0.1);
+  var n = mark.p.length;
+  var segments = mark.k === 'a' ? n : n - 1;
+  var count = 0;
+  for (var i = 0; i < n && count < kHandleLimit; ++i) {
+    if (!view.contains(mark.p[i])) continue;
+    addVertexHandle(i);
+    ++count;
+  }
+  for (var s = 0; s < segments && count < kHandleLimit; ++s) {
+    var a = L.latLng(mark.p[s]);
+    var b = L.latLng(mark.p[(s + 1) % n]);
+    if (!view.contains(a) && !view.contains(b)) continue;
+    addMiddleHandle(s, L.latLng((a.lat + b.lat) / 2, (a.lng + b.lng) / 2));
+    ++count;
+  }
+}
+
+function sendVertices(points) {
+  send('verticesEdited', edit.mark.id, JSON.stringify(points));
+}
+
+function latLngPair(latLng) {
+  return [latLng.lat, latLng.lng];
+}
+
+function addVertexHandle(index) {
+  var handle = L.marker(edit.mark.p[index], {icon: handleIcon(false), draggable: true,
+                                             pane: 'handles', keyboard: false});
+  var points = edit.mark.p.slice();
+  handle.on('dragstart', function() {
+    dragStarted(handle, [handle.getLatLng()], function() {
+      edit.ring.setLatLngs(edit.mark.p);
+    });
+  });
+  handle.on('drag', function() {
+    points[index] = latLngPair(handle.getLatLng());
+    edit.ring.setLatLngs(points);
+  });
+  handle.on('dragend', function() {
+    if (dragEnded()) return;
+    points[index] = latLngPair(droppedAt(handle));
+    sendVertices(points);
+  });
+  handle.on('contextmenu', function() {
+    if (edit.mark.p.length <= minimumPoints(edit.mark.k)) return;
+    var fewer = edit.mark.p.slice();
+    fewer.splice(index, 1);
+    sendVertices(fewer);
+  });
+  edit.handles.addLayer(handle);
+}
+
+function addMiddleHandle(segment, at) {
+  var handle = L.marker(at, {icon: handleIcon(true), draggable: true, pane: 'handles',
+                             zIndexOffset: -100, keyboard: false});
+  var points = null;
+  handle.on('dragstart', function() {
+    points = edit.mark.p.slice();
+    points.splice(segment + 1, 0, latLngPair(handle.getLatLng()));
+    dragStarted(handle, [at], function() {
+      edit.ring.setLatLngs(edit.mark.p);
+    });
+  });
+  handle.on('drag', function() {
+    points[segment + 1] = latLngPair(handle.getLatLng());
+    edit.ring.setLatLngs(points);
+  });
+  handle.on('dragend', function() {
+    if (dragEnded()) return;
+    points[segment + 1] = latLngPair(droppedAt(handle));
+    sendVertices(points);
+  });
+  edit.handles.addLayer(handle);
+}
+
+// A drag of a marker or handle; Escape during it puts everything back.
+function dragStarted(layer, from, restore) {
+  edit.drag = {layer: layer, from: from[0], cancelled: false, restore: restore || null};
+  layer.grabbedAt = L.DomUtil.getPosition(layer.getElement());
+}
+
+// Where a dragged marker was let go: where it stood when grabbed, moved by
+// as much as the pointer moved. (Leaflet leaves out the pointer's first
+// move of a drag, up to its click tolerance, and moves the marker only at
+// animation frames, dropping the one still pending at the release.)
+function droppedAt(layer) {
+  var draggable = layer.dragging && layer.dragging._draggable;
+  var last = draggable && draggable._lastEvent;
+  if (last && layer.grabbedAt && draggable._startPoint) {
+    var pointer = last.touches ? last.touches[0] : last;
+    var moved = L.point(pointer.clientX, pointer.clientY).subtract(draggable._startPoint);
+    layer.setLatLng(map.layerPointToLatLng(layer.grabbedAt.add(moved)));
+  }
+  return layer.getLatLng();
+}
+
+// True when the drag was cancelled: the layer is back where it was.
+function dragEnded() {
+  var drag = edit.drag;
+  edit.drag = null;
+  if (!drag || !drag.cancelled) return false;
+  drag.layer.setLatLng(drag.from);
+  if (drag.restore) drag.restore();
+  drawHandles();
+  return true;
+}
+
+function editKey(event) {
+  if (event.key !== 'Escape') return;
+  if (edit.drag && !edit.drag.cancelled) {
+    edit.drag.cancelled = true;
+    // Ending the drag now fires its end, which puts the layer back.
+    edit.drag.layer.dragging._draggable.finishDrag();
+    event.preventDefault();
+    event.stopPropagation();
+    return;
+  }
+  if (edit.placing) {
+    endPlacing(false);
+    event.preventDefault();
+    event.stopPropagation();
+  }
+}
+
+// Placing a new mark: 'p' takes one click; 'l' and 'a' take a click per
+// vertex and end with a double click.
+function MarksPlace(kind) {
+  if (!map) return;
+  if (edit.placing) endPlacing(false);
+  edit.placing = {kind: kind, points: [], line: null};
+  map.doubleClickZoom.disable();
+  L.DomUtil.addClass(map.getContainer(), 'placing');
+}
+
+function placingClick(event) {
+  var placing = edit.placing;
+  if (!placing) return false;
+  var at = latLngPair(event.latlng);
+  var last = placing.points[placing.points.length - 1];
+  // The two clicks of a double click give one vertex.
+  if (!last || last[0] !== at[0] || last[1] !== at[1]) placing.points.push(at);
+  if (placing.kind === 'p') {
+    endPlacing(true);
+    return true;
+  }
+  if (placing.line) placing.line.remove();
+  var style = {color: '#FF7800', weight: 3, dashArray: '6 4', interactive: false};
+  placing.line = (placing.kind === 'a' ? L.polygon : L.polyline)(placing.points, style).addTo(map);
+  return true;
+}
+
+// Clicks on the drawn marks place vertices too while placing.
+function markPlacingClick(event) {
+  if (!edit.placing) return false;
+  placingClick(event);
+  return true;
+}
+
+function placingDoubleClick() {
+  if (edit.placing && edit.placing.kind !== 'p') endPlacing(true);
+}
+
+function endPlacing(done) {
+  var placing = edit.placing;
+  edit.placing = null;
+  if (placing.line) placing.line.remove();
+  map.doubleClickZoom.enable();
+  L.DomUtil.removeClass(map.getContainer(), 'placing');
+  if (done && placing.points.length >= minimumPoints(placing.kind)) {
+    send('markPlaced', placing.kind, JSON.stringify(placing.points));
+  } else {
+    send('placingCancelled');
+  }
+}
+
+// Where a vertex of the current mark stands in the map's pixels, for the
+// program's tests; a negative index counts from the end, a half index
+// (0.5) is the handle between two vertices.
+function MarksVertexPoint(index) {
+  var mark = edit.mark;
+  if (!mark) return null;
+  var n = mark.p.length;
+  var whole = Math.floor(index);
+  var at = L.latLng(mark.p[(whole + n) % n]);
+  if (index !== whole) {
+    var next = L.latLng(mark.p[(whole + 1) % n]);
+    at = L.latLng((at.lat + next.lat) / 2, (at.lng + next.lng) / 2);
+  }
+  var p = map.latLngToContainerPoint(at);
+  return [p.x, p.y];
+}

@@ -1,0 +1,218 @@
+// The marks of the collection on the map. The program holds them all and
+// answers each view with what lies in it (MarksShow): single marks, and
+// clusters with their counts where marks crowd. The page only draws, reports
+// the view after each pan or zoom, and reports clicks and drags.
+'use strict';
+
+var marks = {
+  on: false,         // the program wants views reported
+  layer: null,       // markers and clusters
+  shapes: null,      // paths and areas, on one canvas
+  renderer: null,
+  icons: [],         // {url, w, h} by the index an answer gives
+  seq: 0,            // the answer drawn last
+  drawn: {markers: 0, clusters: 0, shapes: 0, clustered: 0},
+  byId: {}           // id -> the layer that draws it
+};
+
+function send(method) {
+  if (!bridge || !bridge[method]) return;
+  bridge[method].apply(bridge, Array.prototype.slice.call(arguments, 1));
+}
+
+// A text node for a tooltip, so that a name is never read as markup.
+function textOf(text) {
+  var span = document.createElement('span');
+  span.textContent = text;
+  return span;
+}
+
+// Made with each map: the layers, and the view reported after every pan or
+// zoom once the program asks for it.
+function marksAttach() {
+  // The collection's markers have a pane of their own, above the one of the
+  // marker a double click sets.
+  map.createPane('marks').style.zIndex = 610;
+  marks.renderer = L.canvas({padding: 0.2});
+  marks.shapes = L.layerGroup().addTo(map);
+  marks.layer = L.layerGroup().addTo(map);
+  marks.on = false;
+  marks.byId = {};
+  map.on('moveend', reportView);
+  markEditAttach();
+}
+
+function reportView() {
+  if (!map || !marks.on) return;
+  var b = map.getBounds();
+  var size = map.getSize();
+  send('viewChanged', b.getWest(), b.getSouth(), b.getEast(), b.getNorth(), map.getZoom(), size.x,
+       size.y);
+}
+
+// Starts (true) or stops drawing the collection; a start reports the view.
+function MarksStart(on) {
+  if (!map) return;
+  marks.on = on;
+  if (on) {
+    reportView();
+  } else {
+    clearMarks();
+  }
+}
+
+// The icons an answer refers to by index: a list of {url, w, h}.
+function MarksSetIcons(icons) {
+  marks.icons = icons || [];
+}
+
+function clearMarks() {
+  marks.layer.clearLayers();
+  marks.shapes.clearLayers();
+  marks.byId = {};
+  marks.drawn = {markers: 0, clusters: 0, shapes: 0, clustered: 0};
+}
+
+function clusterIcon(count) {
+  var size = count < 100 ? 'small' : count < 1000 ? 'medium' : 'large';
+  var text = count < 10000 ? String(count) : count < 1000000 ? Math.floor(count / 1000) + 'k' :
+                                                               Math.floor(count / 1000000) + 'M';
+  return L.divIcon({
+    html: '<div><span>' + text + '</span></div>',
+    className: 'marker-cluster marker-cluster-' + size,
+    iconSize: L.point(40, 40)
+  });
+}
+
+// A click on a cluster shows its marks: the view fits their bounds, or
+// zooms in two steps where they all stand on one spot.
+function zoomInto(cluster) {
+  var bounds = L.latLngBounds([cluster.b[0], cluster.b[1]], [cluster.b[2], cluster.b[3]]);
+  var zoom = map.getBoundsZoom(bounds);
+  if (zoom <= map.getZoom()) {
+    map.setView([cluster.lat, cluster.lon], Math.min(map.getZoom() + 2, map.getMaxZoom()));
+  } else {
+    map.fitBounds(bounds);
+  }
+}
+
+function pointIcon(mark) {
+  var icon = mark.i !== undefined ? marks.icons[mark.i] : null;
+  if (!icon) return new L.Icon.Default();
+  return L.icon({iconUrl: icon.url, iconSize: [icon.w, icon.h], iconAnchor: [icon.w / 2, icon.h / 2]});
+}
+
+function clicked(mark) {
+  return function(event) {
+    if (markPlacingClick(event)) return;
+    send('markClicked', mark.id);
+  };
+}
+
+function drawMark(mark) {
+  var layer;
+  if (mark.k === 'p') {
+    layer = L.marker(mark.p[0], {icon: pointIcon(mark), draggable: true, autoPan: true,
+                                 pane: 'marks'});
+    layer.on('dragstart', function() {
+      dragStarted(layer, [layer.getLatLng()]);
+    });
+    layer.on('dragend', function() {
+      if (dragEnded()) return;
+      var to = droppedAt(layer);
+      send('pointMoved', mark.id, to.lat, to.lng);
+    });
+    marks.layer.addLayer(layer);
+    marks.drawn.markers++;
+  } else {
+    var options = {renderer: marks.renderer, color: '#1F4E9E', weight: 2, opacity: 0.9};
+    if (mark.k === 'a') {
+      options.fillColor = '#3F7FDF';
+      options.fillOpacity = 0.25;
+      layer = L.polygon(mark.p, options);
+    } else {
+      layer = L.polyline(mark.p, options);
+    }
+    marks.shapes.addLayer(layer);
+    marks.drawn.shapes++;
+  }
+  layer.bindTooltip(textOf(mark.n), {sticky: mark.k !== 'p'});
+  layer.on('click', clicked(mark));
+  marks.byId[mark.id] = layer;
+}
+
+function drawCluster(cluster) {
+  var layer = L.marker([cluster.lat, cluster.lon],
+                       {icon: clusterIcon(cluster.c), keyboard: false, pane: 'marks'});
+  layer.on('click', function(event) {
+    if (markPlacingClick(event)) return;
+    zoomInto(cluster);
+  });
+  marks.layer.addLayer(layer);
+  marks.drawn.clusters++;
+  marks.drawn.clustered += cluster.c;
+}
+
+// Draws the program's answer for a view in place of the previous one, and
+// reports it drawn once the browser has painted it.
+function MarksShow(answer, seq) {
+  if (!map || !marks.on) return;
+  clearMarks();
+  answer.clusters.forEach(drawCluster);
+  answer.marks.forEach(drawMark);
+  marks.seq = seq;
+  requestAnimationFrame(function() {
+    send('viewDrawn', seq);
+  });
+}
+
+// What is drawn, for the program's tests: counts, the answer's number, and
+// where a mark or the first cluster stands in the map's pixels.
+function MarksDrawn() {
+  return {
+    markers: marks.drawn.markers,
+    clusters: marks.drawn.clusters,
+    shapes: marks.drawn.shapes,
+    clustered: marks.drawn.clustered,
+    seq: marks.seq,
+    current: edit.mark ? edit.mark.id : null,
+    zoom: map ? map.getZoom() : null
+  };
+}
+
+// A point of the map's pixels where a click meets the mark: its icon's
+// middle, a path's first segment's middle, an area's centre.
+function MarksScreenPoint(id) {
+  var layer = marks.byId[id];
+  if (!layer) return null;
+  if (layer.getElement && layer.getElement()) return elementCentre(layer.getElement());
+  var at = layer.getBounds().getCenter();
+  if (!(layer instanceof L.Polygon)) {
+    var points = layer.getLatLngs();
+    at = L.latLng((points[0].lat + points[1].lat) / 2, (points[0].lng + points[1].lng) / 2);
+  }
+  var p = map.latLngToContainerPoint(at);
+  return [p.x, p.y];
+}
+
+// Where a point mark stands in the map's pixels.
+function MarksAnchorPoint(id) {
+  var layer = marks.byId[id];
+  if (!layer || !layer.getLatLng) return null;
+  var p = map.latLngToContainerPoint(layer.getLatLng());
+  return [p.x, p.y];
+}
+
+function elementCentre(element) {
+  var box = element.getBoundingClientRect();
+  var origin = map.getContainer().getBoundingClientRect();
+  return [box.left + box.width / 2 - origin.left, box.top + box.height / 2 - origin.top];
+}
+
+function MarksFirstClusterPoint() {
+  var found = null;
+  marks.layer.eachLayer(function(layer) {
+    if (!found && !layer.options.draggable) found = layer;
+  });
+  return found ? elementCentre(found.getElement()) : null;
+}

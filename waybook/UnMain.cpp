@@ -492,14 +492,14 @@ void TfrmMain::GRMarksDblClick() {
 }
 
 void TfrmMain::GoToMark(std::int64_t id) {
-  const MarkIndex* index = mapMarks_->Index();
+  MarkIndex* index = mapMarks_->Index();
   DataTable& cats = project_.CDCats();
   DataTable& marks = project_.CDMarks();
-  const DataTable::Bookmark mark =
-      index != nullptr ? mapMarks_->Index()->BookmarkOf(id) : DataTable::kNoBookmark;
-  if (mark == DataTable::kNoBookmark) return;
+  if (index == nullptr) return;
   if (find_->Searching()) find_->Cancel();
   for (DataTable* table : {&cats, &marks}) table->CheckBrowseMode();
+  const DataTable::Bookmark mark = index->BookmarkOf(id);
+  if (mark == DataTable::kNoBookmark) return;
   const Record& record = marks.RecordAt(mark);
   const std::size_t category = marks.Field("categoryid");
   if (!record.IsNull(category)) cats.LocateInteger(cats.Field("id"), record.Int(category));
@@ -514,7 +514,12 @@ void TfrmMain::PlaceNewMark(TMarkShape shape, const std::vector<GeoPoint>& point
   if (find_->Searching()) find_->Cancel();
   cats.CheckBrowseMode();
   if (!marksModel_.InsertRecord(true)) return;
-  FillPlacedMark(project_.CDMarks(), shape, points);
+  try {
+    FillPlacedMark(project_.CDMarks(), shape, points);
+  } catch (...) {
+    marksModel_.CancelRecord();
+    throw;
+  }
   const QModelIndex name =
       marksModel_.index(marksModel_.CurrentRow(), marksModel_.ColumnOf("name"));
   GRMarks_->setFocus();

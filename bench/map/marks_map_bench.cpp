@@ -6,16 +6,18 @@
 //
 // Measured, each with a reference from the same run:
 //   open         the project opened by the window (reference for the index)
-//   show         "Show Google" to the map made (page loaded), then to its
-//                first view of the collection drawn (the index built on the
-//                way); target: first view <= 1 s after the map is made
+//   show         "Show Google" to the map made (page loaded, the index
+//                built), then to its first view of the collection drawn;
+//                target: first view <= 1 s after "Show Google"; then the
+//                whole collection in view
 //   views        --runs random views, zoom 3 to 17 over the marks: the view
 //                set to the answer drawn (C++ query, transfer, drawing);
 //                reference: the same views with the collection off;
 //                target p95 <= 100 ms
 //   drag         a point moved as the page reports a drop, to the table
-//                changed and the view drawn again; reference: a script's
-//                round trip; target <= 16 ms
+//                changed and the view's new answer laid out in the page (and
+//                to the next frame); reference: a script's round trip;
+//                target <= 16 ms
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -154,25 +156,31 @@ int Run(const waybook::bench::BenchOptions& options) {
   }
   PageValue(map, QStringLiteral("MarksStart(true);true"));
 
-  // A dropped point: the table changes, the view is answered and drawn again.
-  TimeToDrawn(window, map, ViewScript(55.0, 40.0, 13) + QStringLiteral("true"));
-  const QVariantList points =
-      PageValue(map,
-                QStringLiteral(
-                    "Object.keys(marks.byId).filter(function(k){return !!marks.byId[k].getLatLng;})"
-                    ".slice(0,20).map(Number)"))
-          .toList();
-  std::vector<double> drags, trips;
-  for (const QVariant& id : points) {
-    drags.push_back(
-        TimeToDrawn(window, map,
-                    QStringLiteral("(function(){var l=marks.byId[%1].getLatLng();"
-                                   "send('pointMoved',%1,l.lat+0.0005,l.lng+0.0005);})();true")
-                        .arg(id.toLongLong())));
-    QElapsedTimer trip;
-    trip.start();
-    PageValue(map, QStringLiteral("1"));
-    trips.push_back(double(trip.nsecsElapsed()) / 1e6);
+  // A dropped point: the table changes, the view is answered and drawn
+  // again. Measured in the page, from the drop to the new answer laid out
+  // (the paint follows at the next frame), and to the frame itself.
+  std::vector<double> drags, framed, trips;
+  for (const View& v : views) {
+    if (drags.size() >= 20) break;
+    TimeToDrawn(window, map, ViewScript(v.lat, v.lon, 15) + QStringLiteral("true"));
+    const QVariantList points =
+        PageValue(map, QStringLiteral("Object.keys(marks.byId).filter(function(k){"
+                                      "return !!marks.byId[k].getLatLng;}).slice(0,2).map(Number)"))
+            .toList();
+    for (const QVariant& id : points) {
+      framed.push_back(
+          TimeToDrawn(window, map,
+                      QStringLiteral("(function(){var m=marks.byId[%1],l=m.getLatLng();"
+                                     "window.droppedAt=performance.now();"
+                                     "send('pointMoved',%1,l.lat+0.0002,l.lng+0.0002,"
+                                     "m.markVersion,marks.generation);})();true")
+                          .arg(id.toLongLong())));
+      drags.push_back(PageValue(map, QStringLiteral("marks.drawnAt-window.droppedAt")).toDouble());
+      QElapsedTimer trip;
+      trip.start();
+      PageValue(map, QStringLiteral("1"));
+      trips.push_back(double(trip.nsecsElapsed()) / 1e6);
+    }
   }
   if (drags.empty()) throw std::runtime_error("no single point in the drag view");
 
@@ -181,17 +189,21 @@ int Run(const waybook::bench::BenchOptions& options) {
       "0.3)\n",
       options.marks, indexed, fileMb, indexMb, indexMb / fileMb);
   std::printf("open by the window                 %8.1f ms\n", openMs);
-  std::printf("show to map made                   %8.1f ms\n", createdMs);
-  std::printf("map made to first view drawn       %8.1f ms   (index built; target <= 1000)\n",
-              firstMs);
+  std::printf("show to map made                   %8.1f ms   (the index built on the way)\n",
+              createdMs);
+  std::printf("show to first view drawn           %8.1f ms   (target <= 1000)\n",
+              createdMs + firstMs);
   std::printf("whole collection in view (zoom 4)  %8.1f ms\n", wholeMs);
   std::printf("views, p50 / p95                   %8.1f / %.1f ms   (target p95 <= 100)\n",
               Percentile(shown, 0.5), Percentile(shown, 0.95));
   std::printf("  reference, collection off        %8.1f / %.1f ms   (ratio p95 %.2f)\n",
               Percentile(bare, 0.5), Percentile(bare, 0.95),
               Percentile(shown, 0.95) / Percentile(bare, 0.95));
-  std::printf("dropped point to view drawn, p50 / max %5.1f / %.1f ms   (target <= 16)\n",
-              Percentile(drags, 0.5), Percentile(drags, 1.0));
+  std::printf(
+      "dropped point to view laid out, p50 / max %5.1f / %.1f ms   (target <= 16; %zu drops)\n",
+      Percentile(drags, 0.5), Percentile(drags, 1.0), drags.size());
+  std::printf("  ... to the next frame, p50 / max %8.1f / %.1f ms\n", Percentile(framed, 0.5),
+              Percentile(framed, 1.0));
   std::printf("  reference, script round trip     %8.1f ms\n", Percentile(trips, 0.5));
   std::printf("last view drawn: %s\n", lastCounts.toString().toUtf8().constData());
   return 0;

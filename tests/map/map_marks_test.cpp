@@ -94,7 +94,8 @@ class MapMarksTest : public ::testing::Test {
     qputenv("WAYBOOK_TILE_URL", ("file://" + tilesDir_.string() + "/{z}/{x}/{y}.png").c_str());
     qputenv("WAYBOOK_TILE_ATTRIBUTION", "test tiles");
     window_ = std::make_unique<TfrmMain>(dialogs_, projectDir_.string());
-    window_->resize(1200, 760);
+    window_->resize(1000, 720);
+    window_->move(0, 0);
     window_->show();
     window_->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
@@ -322,6 +323,19 @@ TEST_F(MapMarksTest, TheShownCategoriesAreDrawnClusteredAndAClickFollowsInTheGri
 TEST_F(MapMarksTest, ADraggedPointMovesTheMarkAndItsBoundsAndUndoPutsItBack) {
   ShowMap(14, kLat - 0.02, kLon - 0.03);
   const std::string before = StoredPoints(kAlone);
+  // A drag that starts on a mark which is not current pans the map.
+  const QPoint start = Screen(QStringLiteral("MarksScreenPoint(%1)").arg(kAlone));
+  Drag(start, start + QPoint(-40, 0));
+  QTest::qWait(200);
+  EXPECT_EQ(StoredPoints(kAlone), before);
+  EXPECT_LE((Screen(QStringLiteral("MarksScreenPoint(%1)").arg(kAlone)) - start - QPoint(-40, 0))
+                .manhattanLength(),
+            6)
+      << "the map moved under the pointer (less the first step, the map's click tolerance)";
+
+  // The current mark is dragged.
+  Click(Screen(QStringLiteral("MarksScreenPoint(%1)").arg(kAlone)));
+  ASSERT_TRUE(Eventually([&] { return Drawn()["current"].toInt() == kAlone; }));
   const QPoint from = Screen(QStringLiteral("MarksScreenPoint(%1)").arg(kAlone));
   const QPoint to = from + QPoint(60, 35);
   // The mark stands where its icon's anchor is.

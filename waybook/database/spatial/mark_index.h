@@ -45,6 +45,8 @@ struct ViewRequest {
 
 struct ViewMark {
   std::int64_t id = 0;
+  // The record's current version: it changes whenever the mark does.
+  DataTable::Bookmark bookmark = DataTable::kNoBookmark;
   TMarkShape shape = TMarkShape::msNone;
   // The point; a path's or area's vertices simplified for the zoom (an
   // area's closing point included).
@@ -70,9 +72,9 @@ struct ViewAnswer {
 };
 
 // The answer as JSON text (UTF-8):
-//   {"marks":[{"id":7,"k":"p"|"l"|"a","n":"name","i":3,"p":[[lat,lon],...]},...],
+//   {"marks":[{"id":7,"v":12,"k":"p"|"l"|"a","n":"name","i":3,"p":[[lat,lon],...]},...],
 //    "clusters":[{"c":120,"lat":..,"lon":..,"b":[south,west,north,east]},...]}
-// "i" is `iconIndex(picname)`, left out when it gives -1.
+// "v" is the bookmark; "i" is `iconIndex(picname)`, left out when it gives -1.
 void AppendViewJson(std::string& out, const ViewAnswer& answer,
                     const std::function<int(std::string_view picname)>& iconIndex);
 

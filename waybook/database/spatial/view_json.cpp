@@ -23,6 +23,8 @@ void AppendMark(std::string& out, const ViewMark& mark,
                 const std::function<int(std::string_view)>& iconIndex) {
   out += "{\"id\":";
   out += std::to_string(mark.id);
+  out += ",\"v\":";
+  out += std::to_string(mark.bookmark);
   out += ",\"k\":\"";
   out += KindName(mark.shape);
   out += "\",\"n\":";

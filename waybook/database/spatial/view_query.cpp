@@ -349,9 +349,16 @@ void ViewQuery::answerMarks(ViewAnswer& answer) {
     const Record& record = index_.table.RecordAt(index_.rows[single.entry]);
     DecodeMarkPoints(record.IsNull(f.lonlatarr) ? std::string_view() : record.Raw(f.lonlatarr),
                      points);
-    if (points.empty()) continue;
+    // A point no map can show (an 80-bit value beyond a double) would stop
+    // the page drawing the view: such a mark is left out.
+    if (points.empty() || !std::all_of(points.begin(), points.end(), [](const TMarkPoint& p) {
+          return std::isfinite(p.Lat) && std::isfinite(p.Lon);
+        })) {
+      continue;
+    }
     ViewMark mark;
     mark.id = record.Int(f.id);
+    mark.bookmark = index_.rows[single.entry];
     mark.shape = MarkShape(points);
     mark.name = record.Raw(f.name);
     if (!record.IsNull(f.picname)) mark.picname = record.Raw(f.picname);

@@ -21,9 +21,15 @@ class MapBridge : public QObject {
   }
   Q_INVOKABLE void viewDrawn(int seq) { emit ViewDrawn(seq); }
   Q_INVOKABLE void markClicked(double id) { emit MarkClicked(id); }
-  Q_INVOKABLE void pointMoved(double id, double lat, double lon) { emit PointMoved(id, lat, lon); }
-  Q_INVOKABLE void verticesEdited(double id, const QString& points) {
-    emit VerticesEdited(id, points);
+  // `version` and `generation` name the mark's record and the table data
+  // as the page had them: an edit of anything older is refused.
+  Q_INVOKABLE void pointMoved(double id, double lat, double lon, double version,
+                              double generation) {
+    emit PointMoved(id, lat, lon, version, generation);
+  }
+  Q_INVOKABLE void verticesEdited(double id, const QString& points, double version,
+                                  double generation) {
+    emit VerticesEdited(id, points, version, generation);
   }
   Q_INVOKABLE void markPlaced(const QString& kind, const QString& points) {
     emit MarkPlaced(kind, points);
@@ -35,8 +41,8 @@ class MapBridge : public QObject {
                    int height);
   void ViewDrawn(int seq);
   void MarkClicked(double id);
-  void PointMoved(double id, double lat, double lon);
-  void VerticesEdited(double id, const QString& points);
+  void PointMoved(double id, double lat, double lon, double version, double generation);
+  void VerticesEdited(double id, const QString& points, double version, double generation);
   void MarkPlaced(const QString& kind, const QString& points);
   void PlacingCancelled();
 };

@@ -56,10 +56,18 @@ std::string StoredBytes(std::string_view old, TMarkShape shape, const std::vecto
   bytes.reserve((points.size() + 1) * kPointRecordSize);
   placed.clear();
   for (const GeoPoint& point : points) {
+    // A vertex the map left where it was keeps its bytes as they are, even
+    // outside the usual ranges; one it moved is stored in them.
+    if (!std::isfinite(point.lat) || !std::isfinite(point.lon)) Normalized(point);  // throws
+    const auto found = kept.find({point.lon, point.lat});
+    if (found != kept.end()) {
+      placed.push_back({point.lon, point.lat});
+      bytes += found->second;
+      continue;
+    }
     const TImportPoint p = Normalized(point);
     placed.push_back(p);
-    const auto found = kept.find({p.Lon, p.Lat});
-    bytes += found != kept.end() ? std::string(found->second) : EncodeStoredPoints({p});
+    bytes += EncodeStoredPoints({p});
   }
   if (shape == TMarkShape::msPolygon) {
     // The closing point is the first, byte for byte.

@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "database/datapacket/cp1251.h"
 #include "ui/map/map_mark_edits.h"
@@ -66,6 +67,12 @@ void AppendPoints(std::string& out, const std::vector<GeoPoint>& points) {
   out += ']';
 }
 
+TMarkShape StoredShape(const DataTable& marks, DataTable::Bookmark mark) {
+  const Record& record = marks.RecordAt(mark);
+  const std::size_t field = marks.Field("lonlatarr");
+  return MarkShape(DecodeMarkPoints(record.IsNull(field) ? std::string_view() : record.Raw(field)));
+}
+
 QString MarkName(const DataTable& marks, DataTable::Bookmark mark) {
   const Record& record = marks.RecordAt(mark);
   const std::size_t field = marks.Field("name");
@@ -92,11 +99,14 @@ MarksOnMap::MarksOnMap(MapPanel& panel, MarksProject& project, EditHistory& hist
   connect(&bridge_, &MapBridge::MarkClicked, this,
           [this](double id) { change([&] { hooks_.goToMark(std::int64_t(id)); }); });
   connect(&bridge_, &MapBridge::PointMoved, this,
-          [this](double id, double lat, double lon) { pointMoved(std::int64_t(id), lat, lon); });
+          [this](double id, double lat, double lon, double version, double generation) {
+            pointMoved({std::int64_t(id), version, generation}, lat, lon);
+          });
   connect(&bridge_, &MapBridge::VerticesEdited, this,
-          [this](double id, const QString& points) { verticesEdited(std::int64_t(id), points); });
+          [this](double id, const QString& points, double version, double generation) {
+            verticesEdited({std::int64_t(id), version, generation}, points);
+          });
   connect(&bridge_, &MapBridge::MarkPlaced, this, &MarksOnMap::markPlaced);
-  connect(&bridge_, &MapBridge::PlacingCancelled, this, [this] { placing_.reset(); });
 
   marksListener_ = project_.CDMarks().Subscribe([this](TableEvent event) {
     if (event == TableEvent::DataSetChanged) scheduleAnswer();
@@ -110,13 +120,15 @@ MarksOnMap::MarksOnMap(MapPanel& panel, MarksProject& project, EditHistory& hist
 MarksOnMap::~MarksOnMap() = default;
 
 void MarksOnMap::StartPlacing(TMarkShape shape) {
-  placing_ = shape;
   if (!panel_.MapShown()) {
+    placeWhenMade_ = shape;
     panel_.Show1Click();
-    return;  // placing starts once the map is made
+    return;
   }
   if (panel_.MapCreated()) {
     panel_.Run(QStringLiteral("MarksPlace('%1');").arg(QChar::fromLatin1(KindLetter(shape))));
+  } else {
+    placeWhenMade_ = shape;  // the page is still loading
   }
 }
 
@@ -132,7 +144,9 @@ void MarksOnMap::started() {
   // the next one on.
   currentId_ = currentMarkId();
   sendCurrent();
-  if (placing_) StartPlacing(*placing_);
+  if (const std::optional<TMarkShape> shape = std::exchange(placeWhenMade_, std::nullopt)) {
+    StartPlacing(*shape);
+  }
 }
 
 void MarksOnMap::sendIcons() {
@@ -155,6 +169,8 @@ void MarksOnMap::sendIcons() {
   panel_.Run(script);
 }
 
+// Views reported faster than they are answered (a wheel turned, a map
+// dragged) are answered once, for the last.
 void MarksOnMap::viewChanged(double west, double south, double east, double north, int zoom) {
   ViewRequest request;
   request.west = west;
@@ -163,7 +179,7 @@ void MarksOnMap::viewChanged(double west, double south, double east, double nort
   request.north = north;
   request.zoom = zoom;
   view_ = request;
-  answer();
+  scheduleAnswer();
 }
 
 void MarksOnMap::scheduleAnswer() {
@@ -208,7 +224,7 @@ void MarksOnMap::answer() {
     script.reserve(qsizetype(json.size()) + 32);
     script += QLatin1StringView("MarksShow(");
     script += QString::fromUtf8(json.data(), qsizetype(json.size()));
-    script += QStringLiteral(",%1);").arg(++seq_);
+    script += QStringLiteral(",%1,%2);").arg(++seq_).arg(project_.CDMarks().DataGeneration());
     panel_.Run(script);
   });
 }
@@ -241,7 +257,8 @@ void MarksOnMap::sendCurrent() {
   const bool pan = currentId_ != id;
   currentId_ = id;
   std::string json =
-      "MarksSetCurrent({id:" + std::to_string(id) + ",k:'" + KindLetter(shape) + "',p:";
+      "MarksSetCurrent({id:" + std::to_string(id) + ",v:" + std::to_string(marks.GetBookmark()) +
+      ",g:" + std::to_string(marks.DataGeneration()) + ",k:'" + KindLetter(shape) + "',p:";
   AppendPoints(json, EditablePoints(points, shape));
   json += pan ? "},true);" : "},false);";
   panel_.Run(QString::fromLatin1(json));
@@ -262,29 +279,42 @@ void MarksOnMap::change(const std::function<void()>& edit) {
   }
 }
 
-void MarksOnMap::pointMoved(std::int64_t id, double lat, double lon) {
+// The mark an edit from the page is for, when the page had its current
+// version: a mark changed meanwhile (by an undo, a drop not yet answered, an
+// open of other tables) is left alone and drawn again as it is now.
+DataTable::Bookmark MarksOnMap::editedMark(const MapMarkVersion& version) {
+  DataTable& marks = project_.CDMarks();
+  const DataTable::Bookmark mark = index_ ? index_->BookmarkOf(version.id) : DataTable::kNoBookmark;
+  if (mark == DataTable::kNoBookmark || double(mark) != version.bookmark ||
+      double(marks.DataGeneration()) != version.generation) {
+    return DataTable::kNoBookmark;
+  }
+  // An edit typed in the grid is posted first, as a step of its own.
+  marks.CheckBrowseMode();
+  history_.CloseStep();
+  return index_->BookmarkOf(version.id);
+}
+
+void MarksOnMap::pointMoved(const MapMarkVersion& version, double lat, double lon) {
   change([&] {
     DataTable& marks = project_.CDMarks();
-    marks.CheckBrowseMode();
-    const DataTable::Bookmark mark = index_ ? index_->BookmarkOf(id) : DataTable::kNoBookmark;
-    if (mark == DataTable::kNoBookmark) throw std::runtime_error("The mark is no longer there");
+    const DataTable::Bookmark mark = editedMark(version);
+    if (mark == DataTable::kNoBookmark || StoredShape(marks, mark) != TMarkShape::msPoint) return;
     const QString name = MarkName(marks, mark);
     SetMarkPoints(marks, mark, TMarkShape::msPoint, {{lat, lon}});
     history_.NameStep(QStringLiteral("move of \"%1\" on the map").arg(name));
   });
   scheduleAnswer();
+  scheduleCurrent();
 }
 
-void MarksOnMap::verticesEdited(std::int64_t id, const QString& points) {
+void MarksOnMap::verticesEdited(const MapMarkVersion& version, const QString& points) {
   change([&] {
     DataTable& marks = project_.CDMarks();
-    marks.CheckBrowseMode();
-    const DataTable::Bookmark mark = index_ ? index_->BookmarkOf(id) : DataTable::kNoBookmark;
-    if (mark == DataTable::kNoBookmark) throw std::runtime_error("The mark is no longer there");
-    const Record& record = marks.RecordAt(mark);
-    const std::size_t field = marks.Field("lonlatarr");
-    const TMarkShape shape =
-        MarkShape(DecodeMarkPoints(record.IsNull(field) ? std::string_view() : record.Raw(field)));
+    const DataTable::Bookmark mark = editedMark(version);
+    if (mark == DataTable::kNoBookmark) return;
+    const TMarkShape shape = StoredShape(marks, mark);
+    if (shape != TMarkShape::msPolyline && shape != TMarkShape::msPolygon) return;
     const QString name = MarkName(marks, mark);
     SetMarkPoints(marks, mark, shape, ParsePoints(points));
     history_.NameStep(QStringLiteral("change of the vertices of \"%1\"").arg(name));
@@ -294,7 +324,6 @@ void MarksOnMap::verticesEdited(std::int64_t id, const QString& points) {
 }
 
 void MarksOnMap::markPlaced(const QString& kind, const QString& points) {
-  placing_.reset();
   change([&] {
     const std::optional<TMarkShape> shape = ShapeOfKind(kind);
     if (!shape) throw std::runtime_error("The map placed a mark of no known shape");

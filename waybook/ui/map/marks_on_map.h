@@ -24,6 +24,13 @@
 
 namespace waybook {
 
+// A mark as the page had it when it was edited there.
+struct MapMarkVersion {
+  std::int64_t id = 0;
+  double bookmark = 0;
+  double generation = 0;
+};
+
 class MarksOnMap : public QObject {
   Q_OBJECT
 
@@ -60,8 +67,9 @@ class MarksOnMap : public QObject {
   void scheduleCurrent();
   void sendCurrent();
   void sendIcons();
-  void pointMoved(std::int64_t id, double lat, double lon);
-  void verticesEdited(std::int64_t id, const QString& points);
+  DataTable::Bookmark editedMark(const MapMarkVersion& version);
+  void pointMoved(const MapMarkVersion& version, double lat, double lon);
+  void verticesEdited(const MapMarkVersion& version, const QString& points);
   void markPlaced(const QString& kind, const QString& points);
   // Runs an edit of the marks table; an error it throws is reported.
   void change(const std::function<void()>& edit);
@@ -79,7 +87,8 @@ class MarksOnMap : public QObject {
   bool answerQueued_ = false;
   bool currentQueued_ = false;
   std::optional<std::int64_t> currentId_;
-  std::optional<TMarkShape> placing_;
+  // Placing asked for while the map was hidden or loading.
+  std::optional<TMarkShape> placeWhenMade_;
   ListenerHandle marksListener_;
   ListenerHandle catsListener_;
 };

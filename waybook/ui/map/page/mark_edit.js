@@ -6,10 +6,12 @@
 'use strict';
 
 var edit = {
-  mark: null,       // {id, k, p}: the current mark; an area's ring without its closing point
+  mark: null,       // {id, v, g, k, p}: the current mark (v its version, g the table
+                    // data's); an area's ring without its closing point
   ring: null,       // the highlight
   handles: null,    // the vertex handles
   drag: null,       // {layer, from, cancelled, restore}
+  pendingCurrent: null,  // a current mark that came during a drag
   placing: null     // {kind, points, line}
 };
 
@@ -20,6 +22,7 @@ function markEditAttach() {
   edit.ring = null;
   edit.handles = L.layerGroup().addTo(map);
   edit.drag = null;
+  edit.pendingCurrent = null;
   edit.placing = null;
   map.on('moveend', drawHandles);
   map.on('click', placingClick);
@@ -31,12 +34,19 @@ function minimumPoints(kind) {
   return kind === 'a' ? 3 : kind === 'l' ? 2 : 1;
 }
 
-// The current mark: {id, k ('p', 'l', 'a'), p: [[lat, lon], ...]} with an
-// area's closing point left out, or null. `pan`: bring it into view when
-// none of it is there (the zoom stays).
+// The current mark: {id, v, g, k ('p', 'l', 'a'), p: [[lat, lon], ...]}
+// with an area's closing point left out, or null. `pan`: bring it into
+// view when none of it is there (the zoom stays). One that comes during a
+// drag waits for the drop.
 function MarksSetCurrent(mark, pan) {
   if (!map) return;
+  if (edit.drag) {
+    edit.pendingCurrent = [mark, pan];
+    return;
+  }
+  if (edit.mark) setDraggable(marks.byId[edit.mark.id], false);
   edit.mark = mark;
+  if (mark && mark.k === 'p') setDraggable(marks.byId[mark.id], true);
   if (edit.ring) edit.ring.remove();
   edit.ring = null;
   edit.handles.clearLayers();
@@ -68,9 +78,10 @@ function handleIcon(middle) {
 // The handles of the vertices in view (and of the segments between them),
 // at most a few thousand.
 function drawHandles() {
+  if (edit.drag) return;  // the handle dragged stays
   edit.handles.clearLayers();
   var mark = edit.mark;
-  if (!mark || mark.k === 'p' || edit.drag) return;
+  if (!mark || mark.k === 'p') return;
   var view = map.getBounds().pad(0.1);
   var n = mark.p.length;
   var segments = mark.k === 'a' ? n : n - 1;
@@ -90,7 +101,7 @@ function drawHandles() {
 }
 
 function sendVertices(points) {
-  send('verticesEdited', edit.mark.id, JSON.stringify(points));
+  send('verticesEdited', edit.mark.id, JSON.stringify(points), edit.mark.v, edit.mark.g);
 }
 
 function latLngPair(latLng) {
@@ -100,8 +111,9 @@ function latLngPair(latLng) {
 function addVertexHandle(index) {
   var handle = L.marker(edit.mark.p[index], {icon: handleIcon(false), draggable: true,
                                              pane: 'handles', keyboard: false});
-  var points = edit.mark.p.slice();
+  var points = null;
   handle.on('dragstart', function() {
+    points = edit.mark.p.slice();
     dragStarted(handle, [handle.getLatLng()], function() {
       edit.ring.setLatLngs(edit.mark.p);
     });
@@ -114,6 +126,7 @@ function addVertexHandle(index) {
     if (dragEnded()) return;
     points[index] = latLngPair(droppedAt(handle));
     sendVertices(points);
+    afterDrag();
   });
   handle.on('contextmenu', function() {
     if (edit.mark.p.length <= minimumPoints(edit.mark.k)) return;
@@ -143,6 +156,7 @@ function addMiddleHandle(segment, at) {
     if (dragEnded()) return;
     points[segment + 1] = latLngPair(droppedAt(handle));
     sendVertices(points);
+    afterDrag();
   });
   edit.handles.addLayer(handle);
 }
@@ -151,6 +165,7 @@ function addMiddleHandle(segment, at) {
 function dragStarted(layer, from, restore) {
   edit.drag = {layer: layer, from: from[0], cancelled: false, restore: restore || null};
   layer.grabbedAt = L.DomUtil.getPosition(layer.getElement());
+  layer.grabbedZoom = map.getZoom();
 }
 
 // Where a dragged marker was let go: where it stood when grabbed, moved by
@@ -160,7 +175,7 @@ function dragStarted(layer, from, restore) {
 function droppedAt(layer) {
   var draggable = layer.dragging && layer.dragging._draggable;
   var last = draggable && draggable._lastEvent;
-  if (last && layer.grabbedAt && draggable._startPoint) {
+  if (last && layer.grabbedAt && draggable._startPoint && layer.grabbedZoom === map.getZoom()) {
     var pointer = last.touches ? last.touches[0] : last;
     var moved = L.point(pointer.clientX, pointer.clientY).subtract(draggable._startPoint);
     layer.setLatLng(map.layerPointToLatLng(layer.grabbedAt.add(moved)));
@@ -172,10 +187,14 @@ function droppedAt(layer) {
 function dragEnded() {
   var drag = edit.drag;
   edit.drag = null;
+  var pending = edit.pendingCurrent;
+  edit.pendingCurrent = null;
+  if (pending) MarksSetCurrent(pending[0], pending[1]);
   if (!drag || !drag.cancelled) return false;
   drag.layer.setLatLng(drag.from);
   if (drag.restore) drag.restore();
   drawHandles();
+  afterDrag();
   return true;
 }
 
@@ -183,8 +202,13 @@ function editKey(event) {
   if (event.key !== 'Escape') return;
   if (edit.drag && !edit.drag.cancelled) {
     edit.drag.cancelled = true;
+    var dragging = edit.drag.layer.dragging;
     // Ending the drag now fires its end, which puts the layer back.
-    edit.drag.layer.dragging._draggable.finishDrag();
+    if (dragging && dragging._draggable) {
+      dragging._draggable.finishDrag();
+    } else {
+      dragEnded();
+    }
     event.preventDefault();
     event.stopPropagation();
     return;
@@ -206,13 +230,21 @@ function MarksPlace(kind) {
   L.DomUtil.addClass(map.getContainer(), 'placing');
 }
 
+// Clicks this close (pixels) to the vertex before give no new one: the two
+// clicks of a double click.
+var kSameClick = 6;
+
 function placingClick(event) {
   var placing = edit.placing;
   if (!placing) return false;
-  var at = latLngPair(event.latlng);
+  // Where the pointer is, also over a marker (whose event gives its own place).
+  var latLng = event.originalEvent ? map.mouseEventToLatLng(event.originalEvent) : event.latlng;
+  var at = latLngPair(latLng);
   var last = placing.points[placing.points.length - 1];
-  // The two clicks of a double click give one vertex.
-  if (!last || last[0] !== at[0] || last[1] !== at[1]) placing.points.push(at);
+  if (!last || map.latLngToContainerPoint(last).distanceTo(map.latLngToContainerPoint(latLng)) >
+                   kSameClick) {
+    placing.points.push(at);
+  }
   if (placing.kind === 'p') {
     endPlacing(true);
     return true;
@@ -234,11 +266,21 @@ function placingDoubleClick() {
   if (edit.placing && edit.placing.kind !== 'p') endPlacing(true);
 }
 
+// A double click on a marker or shape ends a path or area too.
+function markPlacingDoubleClick(event) {
+  if (!edit.placing) return;
+  if (event.originalEvent) L.DomEvent.stop(event.originalEvent);
+  placingDoubleClick();
+}
+
 function endPlacing(done) {
   var placing = edit.placing;
   edit.placing = null;
   if (placing.line) placing.line.remove();
-  map.doubleClickZoom.enable();
+  // The second click of a double click that placed a point does not zoom.
+  setTimeout(function() {
+    if (map && !edit.placing) map.doubleClickZoom.enable();
+  }, 500);
   L.DomUtil.removeClass(map.getContainer(), 'placing');
   if (done && placing.points.length >= minimumPoints(placing.kind)) {
     send('markPlaced', placing.kind, JSON.stringify(placing.points));

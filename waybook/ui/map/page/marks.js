@@ -11,8 +11,12 @@ var marks = {
   renderer: null,
   icons: [],         // {url, w, h} by the index an answer gives
   seq: 0,            // the answer drawn last
+  generation: 0,     // the table data the answer was made from
   drawn: {markers: 0, clusters: 0, shapes: 0, clustered: 0},
-  byId: {}           // id -> the layer that draws it
+  byId: {},          // id -> the layer that draws it
+  byKey: {},         // what a layer draws -> the layer, kept from view to view
+  pending: null,     // an answer that came during a drag
+  viewMissed: false  // a view not reported during a drag
 };
 
 function send(method) {
@@ -38,12 +42,19 @@ function marksAttach() {
   marks.layer = L.layerGroup().addTo(map);
   marks.on = false;
   marks.byId = {};
+  marks.byKey = {};
+  marks.pending = null;
   map.on('moveend', reportView);
   markEditAttach();
 }
 
 function reportView() {
   if (!map || !marks.on) return;
+  // What is dragged must stay on the map until it is dropped.
+  if (edit.drag) {
+    marks.viewMissed = true;
+    return;
+  }
   var b = map.getBounds();
   var size = map.getSize();
   send('viewChanged', b.getWest(), b.getSouth(), b.getEast(), b.getNorth(), map.getZoom(), size.x,
@@ -70,6 +81,7 @@ function clearMarks() {
   marks.layer.clearLayers();
   marks.shapes.clearLayers();
   marks.byId = {};
+  marks.byKey = {};
   marks.drawn = {markers: 0, clusters: 0, shapes: 0, clustered: 0};
 }
 
@@ -109,21 +121,34 @@ function clicked(mark) {
   };
 }
 
+// Only the current point can be dragged, so that a drag meant to pan the
+// map never moves a mark it happened to start on.
+function setDraggable(layer, draggable) {
+  if (!layer || !layer.dragging) return;
+  if (draggable) {
+    layer.dragging.enable();
+  } else {
+    layer.dragging.disable();
+  }
+}
+
 function drawMark(mark) {
   var layer;
   if (mark.k === 'p') {
-    layer = L.marker(mark.p[0], {icon: pointIcon(mark), draggable: true, autoPan: true,
-                                 pane: 'marks'});
+    layer = L.marker(mark.p[0], {icon: pointIcon(mark), draggable: true, pane: 'marks'});
+    var generation = marks.generation;
     layer.on('dragstart', function() {
       dragStarted(layer, [layer.getLatLng()]);
     });
     layer.on('dragend', function() {
       if (dragEnded()) return;
       var to = droppedAt(layer);
-      send('pointMoved', mark.id, to.lat, to.lng);
+      send('pointMoved', mark.id, to.lat, to.lng, mark.v, generation);
+      afterDrag();
     });
+    layer.on('dblclick', markPlacingDoubleClick);
     marks.layer.addLayer(layer);
-    marks.drawn.markers++;
+    setDraggable(layer, edit.mark !== null && edit.mark.id === mark.id);
   } else {
     var options = {renderer: marks.renderer, color: '#1F4E9E', weight: 2, opacity: 0.9};
     if (mark.k === 'a') {
@@ -134,11 +159,12 @@ function drawMark(mark) {
       layer = L.polyline(mark.p, options);
     }
     marks.shapes.addLayer(layer);
-    marks.drawn.shapes++;
+    layer.on('dblclick', markPlacingDoubleClick);
   }
   layer.bindTooltip(textOf(mark.n), {sticky: mark.k !== 'p'});
   layer.on('click', clicked(mark));
-  marks.byId[mark.id] = layer;
+  layer.markVersion = mark.v;
+  return layer;
 }
 
 function drawCluster(cluster) {
@@ -148,22 +174,90 @@ function drawCluster(cluster) {
     if (markPlacingClick(event)) return;
     zoomInto(cluster);
   });
+  layer.on('dblclick', markPlacingDoubleClick);
   marks.layer.addLayer(layer);
-  marks.drawn.clusters++;
-  marks.drawn.clustered += cluster.c;
+  return layer;
 }
 
-// Draws the program's answer for a view in place of the previous one, and
-// reports it drawn once the browser has painted it.
-function MarksShow(answer, seq) {
+// What a layer draws: a mark in one version (its simplified vertices
+// depend on the zoom), or a cluster.
+function markKey(mark, zoom) {
+  return mark.k + mark.id + ':' + mark.v + ':' + (mark.k === 'p' ? '' : zoom) + ':' + mark.i;
+}
+
+function clusterKey(cluster) {
+  return 'c' + cluster.c + ':' + cluster.lat + ':' + cluster.lon;
+}
+
+// Draws the program's answer for a view in place of the previous one,
+// keeping the layers of what is drawn already, and reports it drawn once
+// the browser has painted it. `generation` names the table data it was
+// made from, which the page sends back with a drop.
+function MarksShow(answer, seq, generation) {
   if (!map || !marks.on) return;
-  clearMarks();
-  answer.clusters.forEach(drawCluster);
-  answer.marks.forEach(drawMark);
+  if (edit.drag) {
+    marks.pending = [answer, seq, generation];
+    return;
+  }
+  marks.generation = generation;
+  var zoom = map.getZoom();
+  var old = marks.byKey;
+  var kept = {};
+  var drawn = {markers: 0, clusters: 0, shapes: 0, clustered: 0};
+  marks.byId = {};
+  answer.clusters.forEach(function(cluster) {
+    var key = clusterKey(cluster);
+    var layer = old[key];
+    if (layer) {
+      delete old[key];
+    } else {
+      layer = drawCluster(cluster);
+    }
+    kept[key] = layer;
+    drawn.clusters++;
+    drawn.clustered += cluster.c;
+  });
+  answer.marks.forEach(function(mark) {
+    var key = markKey(mark, zoom);
+    var layer = old[key];
+    if (layer) {
+      delete old[key];
+    } else {
+      try {
+        layer = drawMark(mark);
+      } catch (error) {
+        return;  // a mark the map cannot draw does not keep the rest away
+      }
+    }
+    kept[key] = layer;
+    marks.byId[mark.id] = layer;
+    if (mark.k === 'p') {
+      drawn.markers++;
+    } else {
+      drawn.shapes++;
+    }
+  });
+  Object.keys(old).forEach(function(key) {
+    old[key].remove();
+  });
+  marks.byKey = kept;
+  marks.drawn = drawn;
   marks.seq = seq;
+  marks.drawnAt = performance.now();
   requestAnimationFrame(function() {
     send('viewDrawn', seq);
   });
+}
+
+// After a drop: what waited for it is drawn or reported now.
+function afterDrag() {
+  var pending = marks.pending;
+  marks.pending = null;
+  if (pending) MarksShow(pending[0], pending[1], pending[2]);
+  if (marks.viewMissed) {
+    marks.viewMissed = false;
+    reportView();
+  }
 }
 
 // What is drawn, for the program's tests: counts, the answer's number, and

@@ -284,6 +284,15 @@ TEST_F(MapMarksTest, TheShownCategoriesAreDrawnClusteredAndAClickFollowsInTheGri
   QTest::mouseClick(tools->widgetForAction(&window_->Map().AllMarksAction()), Qt::LeftButton);
   SetView(13, kLat, kLon);
 
+  // Hovering a mark shows its name.
+  QTest::mouseMove(window_->windowHandle(),
+                   Screen(QStringLiteral("MarksScreenPoint(%1)").arg(kAlone)));
+  ASSERT_TRUE(Eventually([&] {
+    return PageValue(*map_, QStringLiteral("(function(){var t=document.querySelector("
+                                           "'.leaflet-tooltip');return t?t.textContent:'';})()"))
+               .toString() == QStringLiteral("Одинокий");
+  }));
+
   // A click on a mark makes it and its category current; the memo shows its
   // description, the map rings it.
   Click(Screen(QStringLiteral("MarksScreenPoint(%1)").arg(kAlone)));
@@ -354,6 +363,7 @@ TEST_F(MapMarksTest, ADraggedPointMovesTheMarkAndItsBoundsAndUndoPutsItBack) {
   EXPECT_EQ(Bound(kAlone, "LatB"), points[0].Lat);
   EXPECT_EQ(window_->Edit().UndoAction().text(),
             QStringLiteral("Undo move of \"Одинокий\" on the map"));
+  const int movedVersion = int(window_->MapMarks().Index()->BookmarkOf(kAlone));
   // The map draws it where it now is.
   ASSERT_TRUE(Eventually([&] {
     return (Screen(QStringLiteral("MarksAnchorPoint(%1)").arg(kAlone)) - anchor - (to - from))
@@ -363,6 +373,16 @@ TEST_F(MapMarksTest, ADraggedPointMovesTheMarkAndItsBoundsAndUndoPutsItBack) {
   Undo();
   EXPECT_EQ(StoredPoints(kAlone), before);
   EXPECT_EQ(Bound(kAlone, "lonL"), kLon - 0.03);
+
+  // A drop the page reports for the version it drew before the undo is
+  // refused: the mark stays as the undo left it.
+  PageValue(*map_, QStringLiteral("send('pointMoved',%1,%2,%3,%4,marks.generation);true")
+                       .arg(kAlone)
+                       .arg(lat, 0, 'g', 17)
+                       .arg(lon, 0, 'g', 17)
+                       .arg(movedVersion));
+  QTest::qWait(300);
+  EXPECT_EQ(StoredPoints(kAlone), before);
 }
 
 TEST_F(MapMarksTest, VerticesAreInsertedDeletedAndAnEscapedDragChangesNothing) {

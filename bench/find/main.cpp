@@ -28,18 +28,9 @@ namespace {
 
 using waybook::DataTable;
 using waybook::MarkSearch;
+using waybook::bench::MsSince;
+using waybook::bench::Percentile;
 using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double percentile(std::vector<double> values, double p) {
-  std::sort(values.begin(), values.end());
-  const std::size_t at =
-      std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
-  return values[at];
-}
 
 // The same steps as the window: slices of rows, the first screen shown as
 // soon as it is found, the rest when the search is done.
@@ -51,12 +42,12 @@ void search(DataTable& marks, const std::string& text, double& firstMs, double& 
   while (!search.Continue(16384)) {
     if (!shown && search.Matches().size() >= 60) {
       marks.ShowOnly(search.Matches());
-      firstMs = msSince(start);
+      firstMs = MsSince(start);
       shown = true;
     }
   }
   marks.ShowOnly(search.Matches());
-  fullMs = msSince(start);
+  fullMs = MsSince(start);
   if (!shown) firstMs = fullMs;
   found = search.Matches().size();
 }
@@ -96,7 +87,7 @@ int main(int argc, char** argv) {
       if (!row.record.IsNull(descr)) copy.assign(row.record.Raw(descr));
       total += copy.size();
     }
-    referenceMs = std::min(referenceMs, msSince(start));
+    referenceMs = std::min(referenceMs, MsSince(start));
     if (total == 0) std::puts("");
   }
 
@@ -135,14 +126,14 @@ int main(int argc, char** argv) {
     marks.EndShowing();
   }
   const double cpuPerText = (waybook::bench::CpuSeconds() - cpuStart) * 1000 / double(texts.size());
-  const double first95 = percentile(first, 0.95);
-  const double full95 = percentile(full, 0.95);
+  const double first95 = Percentile(first, 0.95);
+  const double full95 = Percentile(full, 0.95);
   std::printf("marks %ld, %zu texts (largest result %zu)\n", options.marks, texts.size(), largest);
   std::printf("reference: copy every name and description  %8.1f ms\n", referenceMs);
   std::printf("first screen: median %6.1f ms, 95th %6.1f ms (target <= 50)   %5.2f x reference\n",
-              percentile(first, 0.5), first95, first95 / referenceMs);
+              Percentile(first, 0.5), first95, first95 / referenceMs);
   std::printf("processor time per text (both threads): %.1f ms\n", cpuPerText);
   std::printf("full count:   median %6.1f ms, 95th %6.1f ms (target <= 200)  %5.2f x reference\n",
-              percentile(full, 0.5), full95, full95 / referenceMs);
+              Percentile(full, 0.5), full95, full95 / referenceMs);
   return 0;
 }

@@ -3,12 +3,23 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
 
 namespace waybook::bench {
+
+double MsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+double Percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5))];
+}
 
 BenchOptions ParseBenchOptions(int argc, char** argv, const std::string& program) {
   BenchOptions o;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace waybook::bench {
 
@@ -36,6 +37,13 @@ class ScratchFolder {
 
 // Processor time of this process, in seconds.
 double CpuSeconds();
+
+// Milliseconds of wall-clock time since `start`.
+double MsSince(std::chrono::steady_clock::time_point start);
+
+// The value at the fraction `p` (0 to 1) of the values in order, by the
+// nearest rank; the values must not be empty.
+double Percentile(std::vector<double> values, double p);
 
 // Wall-clock and processor seconds of one run.
 struct RunTime {

@@ -27,6 +27,7 @@
 namespace {
 
 using waybook::DataTable;
+using waybook::bench::MsSince;
 using Clock = std::chrono::steady_clock;
 
 double residentMb() {
@@ -34,10 +35,6 @@ double residentMb() {
   long size = 0, resident = 0;
   statm >> size >> resident;
   return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 struct Tables {
@@ -107,13 +104,13 @@ int main(int argc, char** argv) {
   auto start = Clock::now();
   waybook::MoveMarksToCategory(marks, moved, target);
   history.CloseStep();
-  const double moveMs = msSince(start);
+  const double moveMs = MsSince(start);
   start = Clock::now();
   history.Stack().undo();
-  const double undoMs = msSince(start);
+  const double undoMs = MsSince(start);
   start = Clock::now();
   history.Stack().redo();
-  const double redoMs = msSince(start);
+  const double redoMs = MsSince(start);
   std::printf(
       "move of %zu marks %.1f ms; its undo %.1f ms (target <= 100), redo %.1f ms; "
       "undo / move %.2f\n",

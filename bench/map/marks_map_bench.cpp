@@ -46,13 +46,9 @@
 
 namespace {
 
+using waybook::bench::Percentile;
 namespace fs = std::filesystem;
 using waybook::TfrmMain;
-
-double Percentile(std::vector<double> values, double p) {
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5))];
-}
 
 void ClickMenu(TfrmMain& window, const char* name) {
   QMenuBar& bar = *window.menuBar();

@@ -42,6 +42,8 @@
 
 namespace {
 
+using waybook::bench::MsSince;
+using waybook::bench::Percentile;
 namespace fs = std::filesystem;
 using waybook::DataTable;
 using waybook::MarkIndex;
@@ -49,17 +51,6 @@ using waybook::ViewRequest;
 using waybook::bench::BestTime;
 using waybook::bench::TimeOf;
 using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double percentile(std::vector<double> values, double p) {
-  std::sort(values.begin(), values.end());
-  const std::size_t at =
-      std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
-  return values[at];
-}
 
 double mercatorY(double lat) {
   const double s = std::sin(std::clamp(lat, -85.05, 85.05) * std::numbers::pi / 180);
@@ -110,11 +101,11 @@ QueryFigures runViews(MarkIndex& index, const std::vector<ViewRequest>& views) {
   for (const ViewRequest& view : views) {
     auto start = Clock::now();
     const waybook::ViewAnswer answer = index.Query(view);
-    f.ms.push_back(msSince(start));
+    f.ms.push_back(MsSince(start));
     start = Clock::now();
     std::string json;
     waybook::AppendViewJson(json, answer, icon);
-    f.jsonMs.push_back(msSince(start));
+    f.jsonMs.push_back(MsSince(start));
     f.jsonBytes.push_back(double(json.size()));
     f.singles.push_back(double(answer.marks.size()));
     f.clusters.push_back(double(answer.clusters.size()));
@@ -123,9 +114,9 @@ QueryFigures runViews(MarkIndex& index, const std::vector<ViewRequest>& views) {
 }
 
 void printViews(const char* name, const QueryFigures& f) {
-  std::printf("%-26s %8.2f %8.2f %8.2f   %6.0f %6.0f\n", name, percentile(f.ms, 0.5),
-              percentile(f.ms, 0.95), *std::max_element(f.ms.begin(), f.ms.end()),
-              percentile(f.singles, 0.95), percentile(f.clusters, 0.95));
+  std::printf("%-26s %8.2f %8.2f %8.2f   %6.0f %6.0f\n", name, Percentile(f.ms, 0.5),
+              Percentile(f.ms, 0.95), *std::max_element(f.ms.begin(), f.ms.end()),
+              Percentile(f.singles, 0.95), Percentile(f.clusters, 0.95));
 }
 
 // The point marks, spread over the table.
@@ -187,7 +178,7 @@ std::vector<double> moveMarks(DataTable& marks, MarkIndex* index,
     if (index && index->Query(view).marks.empty() && index->Query(view).clusters.empty()) {
       throw std::runtime_error("the moved mark is not shown");
     }
-    times.push_back(msSince(start));
+    times.push_back(MsSince(start));
   }
   return times;
 }
@@ -266,9 +257,9 @@ int run(const waybook::bench::BenchOptions& options) {
       printViews("  10 categories", runViews(index, fewViews));
       std::printf(
           "  JSON: p50 %.0f KB, p95 %.0f KB, max %.0f KB; written in p50 %.2f ms, p95 %.2f ms\n",
-          percentile(automatic.jsonBytes, 0.5) / 1e3, percentile(automatic.jsonBytes, 0.95) / 1e3,
+          Percentile(automatic.jsonBytes, 0.5) / 1e3, Percentile(automatic.jsonBytes, 0.95) / 1e3,
           *std::max_element(automatic.jsonBytes.begin(), automatic.jsonBytes.end()) / 1e3,
-          percentile(automatic.jsonMs, 0.5), percentile(automatic.jsonMs, 0.95));
+          Percentile(automatic.jsonMs, 0.5), Percentile(automatic.jsonMs, 0.95));
     }
   }
 
@@ -282,13 +273,13 @@ int run(const waybook::bench::BenchOptions& options) {
   std::printf("\nchange of one point mark (%zu moved)      p50 ms   p95 ms   max ms\n",
               moved.size());
   const auto changeLine = [](const char* name, const std::vector<double>& t) {
-    std::printf("%-38s %8.3f %8.3f %8.3f\n", name, percentile(t, 0.5), percentile(t, 0.95),
+    std::printf("%-38s %8.3f %8.3f %8.3f\n", name, Percentile(t, 0.5), Percentile(t, 0.95),
                 *std::max_element(t.begin(), t.end()));
   };
   changeLine("post without an index (reference)", plainPost);
   changeLine("post, index following, view asked", followed);
   std::printf("%-38s %8.2f x reference (p50)\n", "",
-              percentile(followed, 0.5) / percentile(plainPost, 0.5));
+              Percentile(followed, 0.5) / Percentile(plainPost, 0.5));
   return 0;
 }
 

@@ -178,7 +178,7 @@ void MarksOnMap::viewChanged(double west, double south, double east, double nort
   request.east = east;
   request.north = north;
   request.zoom = zoom;
-  view_ = request;
+  view_ = std::move(request);
   scheduleAnswer();
 }
 

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -254,6 +256,14 @@ void MarksOnMap::sendCurrent() {
   const TArrayExtended points =
       marks.IsNull(pointsField) ? TArrayExtended() : DecodeMarkPoints(marks.AsBytes(pointsField));
   const TMarkShape shape = MarkShape(points);
+  if (!std::all_of(points.begin(), points.end(), [](const TMarkPoint& p) {
+        return std::isfinite(p.Lat) && std::isfinite(p.Lon);
+      })) {
+    // No map can show it (an 80-bit value beyond a double), nor edit it.
+    currentId_ = id;
+    panel_.Run(QStringLiteral("MarksSetCurrent(null,false);"));
+    return;
+  }
   const bool pan = currentId_ != id;
   currentId_ = id;
   std::string json =

@@ -503,7 +503,7 @@ void TfrmMain::GoToMark(std::int64_t id) {
   const Record& record = marks.RecordAt(mark);
   const std::size_t category = marks.Field("categoryid");
   if (!record.IsNull(category)) cats.LocateInteger(cats.Field("id"), record.Int(category));
-  marks.LocateInteger(marks.Field("id"), id);
+  if (marks.LocateInteger(marks.Field("id"), id)) GRMarks_->SelectCurrentOnly();
 }
 
 void TfrmMain::PlaceNewMark(TMarkShape shape, const std::vector<GeoPoint>& points) {

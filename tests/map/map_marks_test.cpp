@@ -327,6 +327,16 @@ TEST_F(MapMarksTest, TheShownCategoriesAreDrawnClusteredAndAClickFollowsInTheGri
         .toBool();
   }));
   EXPECT_EQ(Drawn()["zoom"].toInt(), 13);
+
+  // "Тропа" is selected in the grid; a click on another mark of its category
+  // on the map selects that one alone, so that "Delete" cannot take the
+  // row selected before.
+  ASSERT_EQ(window_->GRMarks().SelectedBookmarks().size(), 1u);
+  SetView(13, kLat, kLon);
+  Click(Screen(QStringLiteral("MarksScreenPoint(%1)").arg(kAlone)));
+  ASSERT_TRUE(Eventually([&] { return CurrentMarkName() == QStringLiteral("Одинокий"); }));
+  EXPECT_EQ(window_->GRMarks().SelectedBookmarks(),
+            std::vector<DataTable::Bookmark>{window_->Project().CDMarks().GetBookmark()});
 }
 
 TEST_F(MapMarksTest, ADraggedPointMovesTheMarkAndItsBoundsAndUndoPutsItBack) {

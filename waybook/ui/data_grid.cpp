@@ -176,6 +176,11 @@ void DataGrid::replaceBookmark(DataTable::Bookmark before, DataTable::Bookmark a
   }
 }
 
+void DataGrid::SelectCurrentOnly() {
+  const int row = model_.CurrentRow();
+  if (row >= 0) selectOnly(row);
+}
+
 void DataGrid::selectOnly(int row) {
   selectionModel()->select(model_.index(row, 0),
                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

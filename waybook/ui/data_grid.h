@@ -34,6 +34,10 @@ class DataGrid : public QTableView {
   bool MultiSelect() const { return multiSelect_; }
   // The records of the selected rows, in row order.
   std::vector<DataTable::Bookmark> SelectedBookmarks() const;
+  // Selects the current row alone, as a click on it does: for a record made
+  // current from elsewhere (the map), so that the commands on the selected
+  // rows act on it and not on rows selected before.
+  void SelectCurrentOnly();
   // The designed widths of the shown columns are multiplied by this.
   double WidthScale() const { return scale_; }
   void SetConfirm(Confirm confirm) { confirm_ = std::move(confirm); }

@@ -499,11 +499,9 @@ void TfrmMain::GoToMark(std::int64_t id) {
   if (find_->Searching()) find_->Cancel();
   for (DataTable* table : {&cats, &marks}) table->CheckBrowseMode();
   const DataTable::Bookmark mark = index->BookmarkOf(id);
-  if (mark == DataTable::kNoBookmark) return;
-  const Record& record = marks.RecordAt(mark);
-  const std::size_t category = marks.Field("categoryid");
-  if (!record.IsNull(category)) cats.LocateInteger(cats.Field("id"), record.Int(category));
-  if (marks.LocateInteger(marks.Field("id"), id)) GRMarks_->SelectCurrentOnly();
+  if (mark != DataTable::kNoBookmark && GoToMarkRecord(cats, marks, mark)) {
+    GRMarks_->SelectCurrentOnly();
+  }
 }
 
 void TfrmMain::PlaceNewMark(TMarkShape shape, const std::vector<GeoPoint>& points) {

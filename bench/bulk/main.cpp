@@ -105,14 +105,7 @@ struct Operation {
 int run(const waybook::bench::BenchOptions& options) {
   const waybook::bench::ScratchFolder scratch(options, "waybook-bench-bulk");
   const fs::path& dir = scratch.Path();
-  waybook::generator::GeneratorOptions generatorOptions;
-  generatorOptions.marks = options.marks;
-  const auto generated = TimeOf([&] {
-    waybook::generator::WriteProjectTables(dir,
-                                           waybook::generator::GenerateProject(generatorOptions));
-  });
-  std::fprintf(stderr, "%ld marks in %s, generated in %.1f s\n", options.marks, dir.c_str(),
-               generated.wall);
+  waybook::bench::WriteBenchProject(dir, options.marks);
 
   waybook::MarksProject project;
   DataTable& cats = project.CDCats();

@@ -5,11 +5,23 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
 
+#include "project_generator.h"
+
 namespace waybook::bench {
+
+void WriteBenchProject(const std::filesystem::path& dir, long marks) {
+  generator::GeneratorOptions options;
+  options.marks = marks;
+  const RunTime generated =
+      TimeOf([&] { generator::WriteProjectTables(dir, generator::GenerateProject(options)); });
+  std::fprintf(stderr, "%ld marks in %s, generated in %.1f s\n", marks, dir.c_str(),
+               generated.wall);
+}
 
 double MsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

@@ -35,6 +35,11 @@ class ScratchFolder {
   bool remove_ = false;
 };
 
+// Generates a project of that many marks (the other options as designed),
+// writes its tables into `dir` and says so on standard error, with the time
+// it took.
+void WriteBenchProject(const std::filesystem::path& dir, long marks);
+
 // Processor time of this process, in seconds.
 double CpuSeconds();
 

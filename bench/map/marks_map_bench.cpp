@@ -92,9 +92,7 @@ QString ViewScript(double lat, double lon, int zoom) {
 int Run(const waybook::bench::BenchOptions& options) {
   waybook::bench::ScratchFolder scratch(options, "waybook-bench-map-marks");
   const fs::path project = scratch.Path() / "marksdb";
-  waybook::generator::GeneratorOptions generate;
-  generate.marks = options.marks;
-  waybook::generator::WriteProjectTables(project, waybook::generator::GenerateProject(generate));
+  waybook::bench::WriteBenchProject(project, options.marks);
   fs::create_directories(scratch.Path() / "tiles");
   qputenv("WAYBOOK_TILE_URL",
           ("file://" + (scratch.Path() / "tiles").string() + "/{z}/{x}/{y}.png").c_str());

@@ -188,15 +188,8 @@ std::size_t allocated() { return mallinfo2().uordblks; }
 int run(const waybook::bench::BenchOptions& options) {
   const waybook::bench::ScratchFolder scratch(options, "waybook-bench-map-index");
   const fs::path& dir = scratch.Path();
-  waybook::generator::GeneratorOptions generatorOptions;
-  generatorOptions.marks = options.marks;
-  const auto generated = TimeOf([&] {
-    waybook::generator::WriteProjectTables(dir,
-                                           waybook::generator::GenerateProject(generatorOptions));
-  });
+  waybook::bench::WriteBenchProject(dir, options.marks);
   const double fileBytes = double(fs::file_size(dir / "marks.sml"));
-  std::fprintf(stderr, "%ld marks in %s, generated in %.1f s\n", options.marks, dir.c_str(),
-               generated.wall);
 
   waybook::MarksProject project;
   DataTable& cats = project.CDCats();

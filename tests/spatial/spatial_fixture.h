@@ -51,12 +51,7 @@ class SpatialTest : public ::testing::Test {
   }
 
   static ViewRequest View(double west, double south, double east, double north, int zoom) {
-    ViewRequest request;
-    request.west = west;
-    request.south = south;
-    request.east = east;
-    request.north = north;
-    request.zoom = zoom;
+    ViewRequest request = ViewRequest::Of(west, south, east, north, zoom);
     request.categories = {1, 2};
     return request;
   }

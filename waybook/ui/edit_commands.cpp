@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "database/project/marks_tables.h"
+
 namespace waybook {
 
 EditCommands::EditCommands(QWidget& window, MarksProject& project, DataGrid& cats, DataGrid& marks,
@@ -69,9 +71,7 @@ void EditCommands::moveTo(const EditHistory::Place& place) {
     cats.GotoBookmark(place.record);
     return;
   }
-  const std::int64_t category = marks.RecordAt(place.record).Int(marks.Field("categoryid"));
-  cats.LocateInteger(cats.Field("id"), category);
-  marks.GotoBookmark(place.record);
+  GoToMarkRecord(cats, marks, place.record);
 }
 
 }  // namespace waybook

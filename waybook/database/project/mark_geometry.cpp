@@ -1,5 +1,7 @@
 #include "database/project/mark_geometry.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -23,6 +25,12 @@ void DecodeMarkPoints(std::string_view bytes, TArrayExtended& points) {
     if (lon.IsNaN() || lat.IsNaN()) break;
     points.push_back({lon.ToDouble(), lat.ToDouble(), lon, lat});
   }
+}
+
+bool AllFinite(const TArrayExtended& points) {
+  return std::all_of(points.begin(), points.end(), [](const TMarkPoint& p) {
+    return std::isfinite(p.Lat) && std::isfinite(p.Lon);
+  });
 }
 
 TMarkShape MarkShape(const TArrayExtended& points) {

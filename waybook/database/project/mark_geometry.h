@@ -24,6 +24,9 @@ TArrayExtended DecodeMarkPoints(std::string_view bytes);
 // The same into `points`, whose memory is reused.
 void DecodeMarkPoints(std::string_view bytes, TArrayExtended& points);
 
+// Every point holds values a double can (no 80-bit value beyond one).
+bool AllFinite(const TArrayExtended& points);
+
 enum class TMarkShape { msNone, msPoint, msPolyline, msPolygon };
 
 // One point: a point; two or more whose last equals the first (exactly, on

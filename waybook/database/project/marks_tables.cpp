@@ -33,6 +33,13 @@ void ConfigureMarksTable(DataTable& marks, DataTable& cats) {
   marks.SetMasterSource(&cats, "id", "categoryid");
 }
 
+bool GoToMarkRecord(DataTable& cats, DataTable& marks, std::uint32_t mark) {
+  const Record& record = marks.RecordAt(mark);
+  const std::size_t category = marks.Field("categoryid");
+  if (!record.IsNull(category)) cats.LocateInteger(cats.Field("id"), record.Int(category));
+  return marks.GotoBookmark(mark);
+}
+
 std::vector<FieldDef> CategoriesFieldDefs() {
   return {MakeFieldDef("id", "i4", 0, "Autoinc", true), MakeFieldDef("name", "string", 256),
           MakeFieldDef("visible", "boolean"), MakeFieldDef("AfterScale", "i2"),

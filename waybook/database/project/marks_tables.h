@@ -1,6 +1,7 @@
 #pragma once
 // The two tables of a marks database: categories and marks.
 
+#include <cstdint>
 #include <vector>
 
 #include "database/datapacket/field_def.h"
@@ -17,6 +18,10 @@ void ConfigureCategoriesTable(DataTable& cats);
 // Sets the required fields, the order "categoryid;scale1;name" and the link
 // to the categories table (the marks of the current category).
 void ConfigureMarksTable(DataTable& marks, DataTable& cats);
+
+// Makes a mark's category current, then the mark (a current record, in
+// whatever category); false when the mark is not presented then.
+bool GoToMarkRecord(DataTable& cats, DataTable& marks, std::uint32_t mark);
 
 // The field definitions of new tables, as the viewer writes them.
 std::vector<FieldDef> CategoriesFieldDefs();

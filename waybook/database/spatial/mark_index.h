@@ -41,6 +41,17 @@ struct ViewRequest {
   int noClusterZoom = 18;
   // The ids of the categories whose marks are shown.
   std::vector<std::int64_t> categories;
+
+  // The view with these bounds and zoom, the rest as above.
+  static ViewRequest Of(double west, double south, double east, double north, int zoom) {
+    ViewRequest request;
+    request.west = west;
+    request.south = south;
+    request.east = east;
+    request.north = north;
+    request.zoom = zoom;
+    return request;
+  }
 };
 
 struct ViewMark {
@@ -77,6 +88,11 @@ struct ViewAnswer {
 // "v" is the bookmark; "i" is `iconIndex(picname)`, left out when it gives -1.
 void AppendViewJson(std::string& out, const ViewAnswer& answer,
                     const std::function<int(std::string_view picname)>& iconIndex);
+
+// The letter the page knows a shape by: 'p' a point, 'l' a path, 'a' an area.
+char ShapeLetter(TMarkShape shape);
+// Appends the points as the page reads them: [[lat,lon],...].
+void AppendJsonPoints(std::string& out, const std::vector<GeoPoint>& points);
 
 class MarkIndex {
  public:

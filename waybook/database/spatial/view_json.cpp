@@ -6,19 +6,6 @@
 namespace waybook {
 namespace {
 
-const char* KindName(TMarkShape shape) {
-  switch (shape) {
-    case TMarkShape::msPolyline:
-      return "l";
-    case TMarkShape::msPolygon:
-      return "a";
-    case TMarkShape::msPoint:
-    case TMarkShape::msNone:
-      break;
-  }
-  return "p";
-}
-
 void AppendMark(std::string& out, const ViewMark& mark,
                 const std::function<int(std::string_view)>& iconIndex) {
   out += "{\"id\":";
@@ -26,7 +13,7 @@ void AppendMark(std::string& out, const ViewMark& mark,
   out += ",\"v\":";
   out += std::to_string(mark.bookmark);
   out += ",\"k\":\"";
-  out += KindName(mark.shape);
+  out += ShapeLetter(mark.shape);
   out += "\",\"n\":";
   AppendJsonStringFromCp1251(out, mark.name);
   const int icon = iconIndex ? iconIndex(mark.picname) : -1;
@@ -34,16 +21,9 @@ void AppendMark(std::string& out, const ViewMark& mark,
     out += ",\"i\":";
     out += std::to_string(icon);
   }
-  out += ",\"p\":[";
-  for (std::size_t i = 0; i < mark.points.size(); ++i) {
-    if (i > 0) out += ',';
-    out += '[';
-    AppendJsNumber(out, mark.points[i].lat);
-    out += ',';
-    AppendJsNumber(out, mark.points[i].lon);
-    out += ']';
-  }
-  out += "]}";
+  out += ",\"p\":";
+  AppendJsonPoints(out, mark.points);
+  out += '}';
 }
 
 void AppendCluster(std::string& out, const ViewCluster& cluster) {
@@ -65,6 +45,32 @@ void AppendCluster(std::string& out, const ViewCluster& cluster) {
 }
 
 }  // namespace
+
+char ShapeLetter(TMarkShape shape) {
+  switch (shape) {
+    case TMarkShape::msPolyline:
+      return 'l';
+    case TMarkShape::msPolygon:
+      return 'a';
+    case TMarkShape::msPoint:
+    case TMarkShape::msNone:
+      break;
+  }
+  return 'p';
+}
+
+void AppendJsonPoints(std::string& out, const std::vector<GeoPoint>& points) {
+  out += '[';
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i > 0) out += ',';
+    out += '[';
+    AppendJsNumber(out, points[i].lat);
+    out += ',';
+    AppendJsNumber(out, points[i].lon);
+    out += ']';
+  }
+  out += ']';
+}
 
 void AppendViewJson(std::string& out, const ViewAnswer& answer,
                     const std::function<int(std::string_view picname)>& iconIndex) {

@@ -351,11 +351,7 @@ void ViewQuery::answerMarks(ViewAnswer& answer) {
                      points);
     // A point no map can show (an 80-bit value beyond a double) would stop
     // the page drawing the view: such a mark is left out.
-    if (points.empty() || !std::all_of(points.begin(), points.end(), [](const TMarkPoint& p) {
-          return std::isfinite(p.Lat) && std::isfinite(p.Lon);
-        })) {
-      continue;
-    }
+    if (points.empty() || !AllFinite(points)) continue;
     ViewMark mark;
     mark.id = record.Int(f.id);
     mark.bookmark = index_.rows[single.entry];

@@ -7,7 +7,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -22,17 +21,6 @@ namespace {
 
 // Icons are drawn at most this many pixels wide or high.
 constexpr int kIconPixels = 32;
-
-char KindLetter(TMarkShape shape) {
-  switch (shape) {
-    case TMarkShape::msPolygon:
-      return 'a';
-    case TMarkShape::msPolyline:
-      return 'l';
-    default:
-      return 'p';
-  }
-}
 
 std::optional<TMarkShape> ShapeOfKind(const QString& kind) {
   if (kind == QLatin1StringView("p")) return TMarkShape::msPoint;
@@ -54,19 +42,6 @@ std::vector<GeoPoint> ParsePoints(const QString& json) {
     points.push_back({pair[0].toDouble(), pair[1].toDouble()});
   }
   return points;
-}
-
-void AppendPoints(std::string& out, const std::vector<GeoPoint>& points) {
-  out += '[';
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    if (i > 0) out += ',';
-    out += '[';
-    AppendJsNumber(out, points[i].lat);
-    out += ',';
-    AppendJsNumber(out, points[i].lon);
-    out += ']';
-  }
-  out += ']';
 }
 
 TMarkShape StoredShape(const DataTable& marks, DataTable::Bookmark mark) {
@@ -128,7 +103,7 @@ void MarksOnMap::StartPlacing(TMarkShape shape) {
     return;
   }
   if (panel_.MapCreated()) {
-    panel_.Run(QStringLiteral("MarksPlace('%1');").arg(QChar::fromLatin1(KindLetter(shape))));
+    panel_.Run(QStringLiteral("MarksPlace('%1');").arg(QChar::fromLatin1(ShapeLetter(shape))));
   } else {
     placeWhenMade_ = shape;  // the page is still loading
   }
@@ -174,13 +149,7 @@ void MarksOnMap::sendIcons() {
 // Views reported faster than they are answered (a wheel turned, a map
 // dragged) are answered once, for the last.
 void MarksOnMap::viewChanged(double west, double south, double east, double north, int zoom) {
-  ViewRequest request;
-  request.west = west;
-  request.south = south;
-  request.east = east;
-  request.north = north;
-  request.zoom = zoom;
-  view_ = std::move(request);
+  view_ = ViewRequest::Of(west, south, east, north, zoom);
   scheduleAnswer();
 }
 
@@ -256,9 +225,7 @@ void MarksOnMap::sendCurrent() {
   const TArrayExtended points =
       marks.IsNull(pointsField) ? TArrayExtended() : DecodeMarkPoints(marks.AsBytes(pointsField));
   const TMarkShape shape = MarkShape(points);
-  if (!std::all_of(points.begin(), points.end(), [](const TMarkPoint& p) {
-        return std::isfinite(p.Lat) && std::isfinite(p.Lon);
-      })) {
+  if (!AllFinite(points)) {
     // No map can show it (an 80-bit value beyond a double), nor edit it.
     currentId_ = id;
     panel_.Run(QStringLiteral("MarksSetCurrent(null,false);"));
@@ -268,8 +235,8 @@ void MarksOnMap::sendCurrent() {
   currentId_ = id;
   std::string json =
       "MarksSetCurrent({id:" + std::to_string(id) + ",v:" + std::to_string(marks.GetBookmark()) +
-      ",g:" + std::to_string(marks.DataGeneration()) + ",k:'" + KindLetter(shape) + "',p:";
-  AppendPoints(json, EditablePoints(points, shape));
+      ",g:" + std::to_string(marks.DataGeneration()) + ",k:'" + ShapeLetter(shape) + "',p:";
+  AppendJsonPoints(json, EditablePoints(points, shape));
   json += pan ? "},true);" : "},false);";
   panel_.Run(QString::fromLatin1(json));
 }

@@ -17,10 +17,10 @@
 #include "database/project/orphan_marks.h"
 #include "database/project/project_icons.h"
 #include "import/marks_import.h"
-#include "ui/design_scale.h"
+#include "ui/grid/table_text.h"
 #include "ui/map/map_mark_edits.h"
-#include "ui/table_text.h"
-#include "ui/user_settings.h"
+#include "ui/start/design_scale.h"
+#include "ui/start/user_settings.h"
 
 namespace waybook {
 namespace {

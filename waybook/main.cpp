@@ -16,12 +16,12 @@
 
 #include "UnMain.h"
 #include "database/project/project.h"
-#include "ui/batch_start.h"
-#include "ui/command_line.h"
-#include "ui/editor_dialogs.h"
-#include "ui/table_text.h"
-#include "ui/user_settings.h"
-#include "ui/window_application.h"
+#include "ui/dialogs/editor_dialogs.h"
+#include "ui/grid/table_text.h"
+#include "ui/start/batch_start.h"
+#include "ui/start/command_line.h"
+#include "ui/start/user_settings.h"
+#include "ui/start/window_application.h"
 #include "version.h"
 
 namespace {

@@ -34,7 +34,7 @@
 #include "database/project/marks_tables.h"
 #include "database/project/project.h"
 #include "project_generator.h"
-#include "ui/edit_history.h"
+#include "ui/edit/edit_history.h"
 
 namespace {
 

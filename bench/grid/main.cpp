@@ -32,7 +32,7 @@
 #include "UnMain.h"
 #include "bench_options.h"
 #include "project_generator.h"
-#include "ui/marks_drag_drop.h"
+#include "ui/edit/marks_drag_drop.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "database/project/marks_tables.h"
 #include "database/table/data_table.h"
 #include "project_generator.h"
-#include "ui/edit_history.h"
+#include "ui/edit/edit_history.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "UnMain.h"
-#include "ui/window_application.h"
+#include "ui/start/window_application.h"
 #include "ui_test_support.h"
 
 namespace {

@@ -41,7 +41,7 @@
 #include "bench_options.h"
 #include "project_generator.h"
 #include "ui/map/map_view.h"
-#include "ui/window_application.h"
+#include "ui/start/window_application.h"
 #include "ui_test_support.h"
 
 namespace {

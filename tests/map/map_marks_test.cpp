@@ -31,8 +31,8 @@
 #include "UnMain.h"
 #include "database/project/mark_geometry.h"
 #include "page_probe.h"
+#include "ui/grid/table_text.h"
 #include "ui/map/map_view.h"
-#include "ui/table_text.h"
 #include "ui_test_support.h"
 
 namespace waybook::test {

@@ -27,7 +27,7 @@
 #include "UnMain.h"
 #include "page_probe.h"
 #include "ui/map/map_view.h"
-#include "ui/window_application.h"
+#include "ui/start/window_application.h"
 #include "ui_test_support.h"
 
 namespace waybook::test {

@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "ui/window_application.h"
+#include "ui/start/window_application.h"
 
 namespace waybook {
 namespace {

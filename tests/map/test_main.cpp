@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "ui/window_application.h"
+#include "ui/start/window_application.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Under the sanitizers: Qt WebEngine's Chromium deletes some objects through

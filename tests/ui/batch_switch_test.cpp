@@ -15,7 +15,7 @@
 #include "database/project/marks_tables.h"
 #include "database/project/project.h"
 #include "database/table/data_table.h"
-#include "ui/batch_start.h"
+#include "ui/start/batch_start.h"
 #include "ui_test_support.h"
 
 namespace waybook::test {

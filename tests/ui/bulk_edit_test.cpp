@@ -24,9 +24,9 @@
 
 #include "database/project/mark_transfer.h"
 #include "grid_window.h"
-#include "ui/find_bar.h"
-#include "ui/icon_picker_dialog.h"
-#include "ui/scales_dialog.h"
+#include "ui/dialogs/icon_picker_dialog.h"
+#include "ui/dialogs/scales_dialog.h"
+#include "ui/edit/find_bar.h"
 
 namespace waybook::test {
 namespace {

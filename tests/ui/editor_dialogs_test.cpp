@@ -18,7 +18,7 @@
 
 #include <functional>
 
-#include "ui/editor_dialogs.h"
+#include "ui/dialogs/editor_dialogs.h"
 #include "ui_test_support.h"
 
 namespace waybook::test {

@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include "grid_window.h"
-#include "ui/grid_columns.h"
-#include "ui/table_text.h"
+#include "ui/grid/grid_columns.h"
+#include "ui/grid/table_text.h"
 
 namespace waybook::test {
 namespace {

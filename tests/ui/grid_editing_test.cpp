@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "grid_window.h"
-#include "ui/grid_delegate.h"
+#include "ui/grid/grid_delegate.h"
 
 namespace waybook::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <QMimeData>
 #include <QTest>
 
-#include "ui/marks_drag_drop.h"
+#include "ui/edit/marks_drag_drop.h"
 
 namespace waybook::test {
 

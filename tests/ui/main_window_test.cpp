@@ -19,9 +19,9 @@
 
 #include "UnMain.h"
 #include "database/project/marks_tables.h"
-#include "ui/design_scale.h"
-#include "ui/main_layout.h"
-#include "ui/window_place.h"
+#include "ui/start/design_scale.h"
+#include "ui/start/main_layout.h"
+#include "ui/start/window_place.h"
 #include "ui_test_support.h"
 
 namespace waybook::test {

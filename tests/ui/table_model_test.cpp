@@ -11,11 +11,11 @@
 
 #include "database/project/marks_tables.h"
 #include "database/table/data_table.h"
-#include "ui/data_grid.h"
-#include "ui/description_memo.h"
-#include "ui/design_scale.h"
-#include "ui/table_model.h"
-#include "ui/table_text.h"
+#include "ui/grid/data_grid.h"
+#include "ui/grid/description_memo.h"
+#include "ui/grid/table_model.h"
+#include "ui/grid/table_text.h"
+#include "ui/start/design_scale.h"
 #include "ui_test_support.h"
 
 namespace waybook::test {

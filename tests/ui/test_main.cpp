@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "ui/window_application.h"
+#include "ui/start/window_application.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // On an X display Qt connects to the session bus through libdbus, which

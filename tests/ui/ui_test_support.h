@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "table_builders.h"
-#include "ui/editor_dialogs.h"
+#include "ui/dialogs/editor_dialogs.h"
 
 class QWidget;
 

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "ui/map/map_settings.h"
-#include "ui/user_settings.h"
+#include "ui/start/user_settings.h"
 #include "ui_test_support.h"
 
 namespace waybook::test {

@@ -5,8 +5,8 @@
 
 #include <QRect>
 
-#include "ui/main_layout.h"
-#include "ui/window_place.h"
+#include "ui/start/main_layout.h"
+#include "ui/start/window_place.h"
 
 namespace waybook {
 namespace {

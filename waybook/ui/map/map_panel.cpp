@@ -12,10 +12,10 @@
 
 #include <algorithm>
 
+#include "ui/grid/table_text.h"
 #include "ui/map/map_script.h"
 #include "ui/map/map_view.h"
 #include "ui/map/map_view_loader.h"
-#include "ui/table_text.h"
 
 namespace waybook {
 namespace {

@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "database/project/mark_info.h"
-#include "ui/main_layout.h"
 #include "ui/map/map_settings.h"
+#include "ui/start/main_layout.h"
 
 class QAction;
 class QFrame;

@@ -1,7 +1,7 @@
 #include <QtGlobal>
 
 #include "ui/map/map_settings.h"
-#include "ui/user_settings.h"
+#include "ui/start/user_settings.h"
 
 namespace waybook {
 namespace {

@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "database/datapacket/cp1251.h"
+#include "ui/grid/table_text.h"
 #include "ui/map/map_mark_edits.h"
 #include "ui/map/map_script.h"
-#include "ui/table_text.h"
 
 namespace waybook {
 namespace {

@@ -18,7 +18,7 @@
 #include "database/project/mark_geometry.h"
 #include "database/project/project.h"
 #include "database/spatial/mark_index.h"
-#include "ui/edit_history.h"
+#include "ui/edit/edit_history.h"
 #include "ui/map/map_bridge.h"
 #include "ui/map/map_panel.h"
 

@@ -1,4 +1,4 @@
-#include "ui/edit_history.h"
+#include "ui/edit/edit_history.h"
 
 #include <QTimer>
 #include <QUndoCommand>
@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "ui/table_text.h"
+#include "ui/grid/table_text.h"
 
 namespace waybook {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/table_file_watch.h"
+#include "ui/status/table_file_watch.h"
 
 #include <utility>
 

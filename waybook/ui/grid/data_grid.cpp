@@ -1,4 +1,4 @@
-#include "ui/data_grid.h"
+#include "ui/grid/data_grid.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "ui/design_scale.h"
-#include "ui/grid_delegate.h"
-#include "ui/table_text.h"
+#include "ui/grid/grid_delegate.h"
+#include "ui/grid/table_text.h"
+#include "ui/start/design_scale.h"
 
 namespace waybook {
 namespace {

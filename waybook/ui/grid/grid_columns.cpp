@@ -1,4 +1,4 @@
-#include "ui/grid_columns.h"
+#include "ui/grid/grid_columns.h"
 
 namespace waybook {
 

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "database/project/project.h"
-#include "ui/data_grid.h"
-#include "ui/edit_history.h"
+#include "ui/edit/edit_history.h"
+#include "ui/grid/data_grid.h"
 
 class QAction;
 class QMenu;

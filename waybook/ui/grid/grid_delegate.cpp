@@ -1,11 +1,11 @@
-#include "ui/grid_delegate.h"
+#include "ui/grid/grid_delegate.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 
-#include "ui/data_grid.h"
+#include "ui/grid/data_grid.h"
 
 namespace waybook {
 namespace {

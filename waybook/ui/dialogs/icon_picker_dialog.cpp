@@ -1,4 +1,4 @@
-#include "ui/icon_picker_dialog.h"
+#include "ui/dialogs/icon_picker_dialog.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -11,8 +11,8 @@
 
 #include <algorithm>
 
-#include "ui/design_scale.h"
-#include "ui/table_text.h"
+#include "ui/grid/table_text.h"
+#include "ui/start/design_scale.h"
 
 namespace waybook {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/batch_start.h"
+#include "ui/start/batch_start.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -11,7 +11,7 @@
 #include "database/project/orphan_marks.h"
 #include "database/project/project.h"
 #include "database/project/project_icons.h"
-#include "ui/table_text.h"
+#include "ui/grid/table_text.h"
 
 namespace waybook {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/window_place.h"
+#include "ui/start/window_place.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "ui/description_memo.h"
+#include "ui/grid/description_memo.h"
 
 #include <exception>
 
-#include "ui/table_text.h"
+#include "ui/grid/table_text.h"
 
 namespace waybook {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/batch_start.h"
+#include "ui/start/batch_start.h"
 
 namespace waybook {
 

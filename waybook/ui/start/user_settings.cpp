@@ -1,11 +1,11 @@
-#include "ui/user_settings.h"
+#include "ui/start/user_settings.h"
 
 #include <QSettings>
 #include <QStandardPaths>
 
 #include <cstdlib>
 
-#include "ui/table_text.h"
+#include "ui/grid/table_text.h"
 
 namespace waybook {
 

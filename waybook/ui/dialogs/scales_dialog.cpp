@@ -1,4 +1,4 @@
-#include "ui/scales_dialog.h"
+#include "ui/dialogs/scales_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "ui/bulk_edits.h"
+#include "ui/edit/bulk_edits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "ui/icon_picker_dialog.h"
-#include "ui/scales_dialog.h"
-#include "ui/table_text.h"
-#include "ui/wait_cursor.h"
+#include "ui/dialogs/icon_picker_dialog.h"
+#include "ui/dialogs/scales_dialog.h"
+#include "ui/dialogs/wait_cursor.h"
+#include "ui/grid/table_text.h"
 
 namespace waybook {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "database/table/data_table.h"
-#include "ui/table_model.h"
+#include "ui/grid/table_model.h"
 
 namespace waybook {
 

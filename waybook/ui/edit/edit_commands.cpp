@@ -1,4 +1,4 @@
-#include "ui/edit_commands.h"
+#include "ui/edit/edit_commands.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -1,9 +1,9 @@
-#include "ui/table_model.h"
+#include "ui/grid/table_model.h"
 
 #include <algorithm>
 #include <exception>
 
-#include "ui/table_text.h"
+#include "ui/grid/table_text.h"
 
 namespace waybook {
 

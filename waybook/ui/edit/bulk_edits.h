@@ -11,9 +11,9 @@
 
 #include "database/project/mark_transfer.h"
 #include "database/project/project.h"
-#include "ui/data_grid.h"
-#include "ui/edit_history.h"
-#include "ui/editor_dialogs.h"
+#include "ui/dialogs/editor_dialogs.h"
+#include "ui/edit/edit_history.h"
+#include "ui/grid/data_grid.h"
 
 class QAction;
 class QMenu;

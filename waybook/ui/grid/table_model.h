@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "database/table/data_table.h"
-#include "ui/grid_columns.h"
+#include "ui/grid/grid_columns.h"
 
 namespace waybook {
 

@@ -17,7 +17,7 @@
 
 #include "database/project/mark_search.h"
 #include "database/project/project.h"
-#include "ui/data_grid.h"
+#include "ui/grid/data_grid.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "ui/find_bar.h"
+#include "ui/edit/find_bar.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QLocale>
 
-#include "ui/grid_columns.h"
-#include "ui/table_text.h"
+#include "ui/grid/grid_columns.h"
+#include "ui/grid/table_text.h"
 
 namespace waybook {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/marks_drag_drop.h"
+#include "ui/edit/marks_drag_drop.h"
 
 #include <QCoreApplication>
 #include <QDrag>
@@ -10,7 +10,7 @@
 #include <exception>
 
 #include "database/project/mark_transfer.h"
-#include "ui/data_grid.h"
+#include "ui/grid/data_grid.h"
 
 namespace waybook {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/main_layout.h"
+#include "ui/start/main_layout.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -8,8 +8,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "ui/design_scale.h"
-#include "ui/window_place.h"
+#include "ui/start/design_scale.h"
+#include "ui/start/window_place.h"
 
 namespace waybook {
 namespace {

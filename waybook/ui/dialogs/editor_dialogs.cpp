@@ -1,4 +1,4 @@
-#include "ui/editor_dialogs.h"
+#include "ui/dialogs/editor_dialogs.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

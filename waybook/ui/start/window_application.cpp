@@ -1,9 +1,9 @@
-#include "ui/window_application.h"
+#include "ui/start/window_application.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
-#include "ui/batch_start.h"
+#include "ui/start/batch_start.h"
 
 // Set for this file by waybook/CMakeLists.txt.
 #if !defined(WAYBOOK_PLUGIN_FROM_BINDIR) || !defined(WAYBOOK_PLUGIN_INSTALLED_DIR) || \

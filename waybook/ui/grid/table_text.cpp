@@ -1,4 +1,4 @@
-#include "ui/table_text.h"
+#include "ui/grid/table_text.h"
 
 #include "database/datapacket/cp1251.h"
 

@@ -51,6 +51,31 @@ Record Record::OwnedCopy() const {
   return copy;
 }
 
+std::optional<Record> Record::FromBytes(std::string_view bytes) {
+  Record record;
+  if (bytes.empty()) return record;
+  if (bytes.size() < 2) return std::nullopt;
+  record.data_ = bytes.data();
+  record.size_ = bytes.size();
+  const std::uint16_t head = record.readU16(0);
+  const size_t n = head & kFieldCountMask;
+  const size_t width = (head & kNarrowOffsets) ? 2 : 4;
+  const size_t offsets = 2 + (n + 7) / 8;
+  const size_t payload = offsets + width * (n + 1);
+  if (payload > bytes.size()) return std::nullopt;
+  const auto offsetAt = [&](size_t i) -> size_t {
+    return width == 2 ? record.readU16(offsets + 2 * i) : record.readU32(offsets + 4 * i);
+  };
+  size_t previous = 0;
+  for (size_t i = 0; i <= n; ++i) {
+    const size_t offset = offsetAt(i);
+    if (offset < previous || payload + offset > bytes.size()) return std::nullopt;
+    previous = offset;
+  }
+  if (payload + previous != bytes.size()) return std::nullopt;
+  return record.OwnedCopy();
+}
+
 Record& Record::operator=(Record&& other) noexcept {
   if (this == &other) return *this;
   own_ = std::move(other.own_);

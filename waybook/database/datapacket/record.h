@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,9 @@ class Record {
   }
   size_t ByteSize() const { return size_; }
   std::string_view Bytes() const { return {data_, size_}; }
+  // A record holding its own copy of bytes that Bytes() gave; none when
+  // they are not a whole, consistent record (a damaged file).
+  static std::optional<Record> FromBytes(std::string_view bytes);
 
  private:
   friend class RecordBuilder;

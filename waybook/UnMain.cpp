@@ -3,16 +3,21 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QProgressDialog>
+#ifndef QT_NO_SESSIONMANAGER
+#include <QSessionManager>
+#endif
 #include <QStatusBar>
 
 #include <exception>
 #include <filesystem>
 #include <tuple>
 
+#include "database/project/journal_replay.h"
 #include "database/project/marks_tables.h"
 #include "database/project/orphan_marks.h"
 #include "database/project/project_icons.h"
@@ -45,6 +50,20 @@ QAction* AddItem(QMenuBar& bar, const char* name, const char* caption) {
 constexpr const char* kTablesChangedOnDisk =
     "The tables changed on disk: \"Load\" shows them; \"Save\" merges your changes into them";
 
+// Why a folder cannot be opened as a project for want of its tables, or "".
+std::string MissingProjectTables(const std::string& dir) {
+  std::vector<std::string> missing;
+  for (const char* file : {kCategoriesFile, kMarksFile}) {
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::path(dir) / file, error)) missing.push_back(file);
+  }
+  if (missing.empty()) return {};
+  std::string names = missing.front();
+  if (missing.size() > 1) names += " and " + missing.back();
+  return "The folder '" + dir + "' holds no project: " + names +
+         (missing.size() > 1 ? " are" : " is") + " missing there.";
+}
+
 // A disabled "|" that divides the menu bar into groups.
 void AddDivider(QMenuBar& bar, const char* name) { AddItem(bar, name, "|")->setEnabled(false); }
 
@@ -70,6 +89,7 @@ TfrmMain::TfrmMain(EditorDialogs& dialogs, std::string exeDir, TfrmMain* mainFor
 // they go first.
 TfrmMain::~TfrmMain() {
   further_.clear();
+  delete journal_;
   delete bulk_;
   delete edit_;
   delete dragDrop_;
@@ -132,6 +152,12 @@ void TfrmMain::CreateMenus() {
   edit_ = new EditCommands(*this, project_, *GrCats_, *GRMarks_,
                            [this](const std::exception& error) { ReportError(error); });
   bar.addMenu(&edit_->Menu());
+  journal_ = new EditJournal(project_.CDCats(), project_.CDMarks(), edit_->History().Stack(),
+                             JournalFolder());
+  journal_->SetErrorSink([this](const std::exception& error) {
+    statusBar()->showMessage(QStringLiteral("Unsaved changes are not journaled: ") +
+                             FromMessageText(error.what()));
+  });
   find_ = new FindBar(project_, *GrCats_, *GRMarks_, layout_.pn_Marks);
   if (auto* marksLayout = qobject_cast<QBoxLayout*>(layout_.pn_Marks->layout())) {
     marksLayout->insertWidget(0, find_);
@@ -249,23 +275,82 @@ DataGrid* TfrmMain::FindMarksGrid(std::uintptr_t windowId) const {
 void TfrmMain::UpdateCaption() { setWindowTitle(FromPathText(project_.Caption())); }
 
 // The caption names the new directory even when the open fails part way.
+// An open that fails leaves the window on the project it had, with its
+// changes and their history.
 void TfrmMain::OpenProject(const std::string& dir) {
   // The tables are given new data: a search of the old ones ends first.
   if (!find_->isHidden()) find_->Cancel();
-  edit_->History().Clear();
-  try {
-    project_.OpenProject(dir);
-  } catch (...) {
-    UpdateCaption();
-    tableWatch_->Watch({}, {});
-    ShowDiskState();
-    throw;
+  for (DataTable* table : {&project_.CDCats(), &project_.CDMarks()}) {
+    if (table->Active()) table->CheckBrowseMode();
   }
+  project_.OpenProject(dir);
+  edit_->History().Clear();
+  // The changes the journal held were saved or dropped when the user was asked.
+  journal_->Discard();
+  journal_->Start(project_.ProjectDir());
   UpdateCaption();
   tableWatch_->Watch(FromPathText(project_.ProjectDir()),
                      {QString::fromUtf8(kCategoriesFile), QString::fromUtf8(kMarksFile)});
   ShowDiskState();
   CheckOpenedProject();
+  OfferRecovery();
+}
+
+void TfrmMain::OfferRecovery() {
+  for (const FoundJournal& found : FindJournals(project_.ProjectDir())) {
+    const QString when = QDateTime::fromSecsSinceEpoch(found.modifiedSeconds)
+                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    switch (dialogs_.AskRestore(this, when)) {
+      case TRestoreAnswer::raRestore:
+        RunCommand([&] { RestoreJournal(found.file); }, true);
+        break;
+      case TRestoreAnswer::raDiscard:
+        std::filesystem::remove(found.file);
+        break;
+      case TRestoreAnswer::raLater:
+        break;
+    }
+  }
+}
+
+// The journal's steps become steps of this window's history, applied to the
+// tables as they are on disk now; nothing is saved until the user saves.
+void TfrmMain::RestoreJournal(const std::filesystem::path& file) {
+  const JournalContents contents = ReadJournal(file);
+  EditHistory& history = edit_->History();
+  history.CloseStep();
+  JournalReplay replay(project_.CDCats(), project_.CDMarks());
+  journal_->BeginReplay();
+  try {
+    for (const JournalEntry& entry : contents.entries) {
+      if (entry.type == JournalEntry::Type::Renumbering) {
+        replay.Apply(entry);
+        // Renumbering gives the table its data anew, which no step can undo.
+        history.Clear();
+        journal_->RecordRenumbering();
+        continue;
+      }
+      history.NameStep(QString::fromStdString(entry.name));
+      replay.Apply(entry);
+      history.CloseStep();
+      journal_->CloseEntry();
+    }
+  } catch (...) {
+    journal_->FinishReplay(file);
+    throw;
+  }
+  journal_->FinishReplay(file);
+  if (replay.LeftOut().empty() && !contents.damaged) return;
+  QString detail;
+  for (const std::string& name : replay.LeftOut()) detail += FromTableText(name) + QChar('\n');
+  dialogs_.ShowMessage(
+      this,
+      contents.damaged
+          ? QStringLiteral("The journal of unsaved changes was damaged at its end: the changes "
+                           "before the damage were restored.")
+          : QStringLiteral("Some unsaved changes could not be restored: their marks changed on "
+                           "disk meanwhile."),
+      detail.trimmed());
 }
 
 void TfrmMain::CheckOpenedProject() {
@@ -338,10 +423,76 @@ void TfrmMain::OpenProjectAtStart(const std::string& dir) {
 }
 
 void TfrmMain::Load1Click() {
+  const std::string missing = MissingProjectTables(exeDir_);
+  if (!missing.empty()) {
+    dialogs_.ShowError(this, FromMessageText(missing));
+    return;
+  }
+  if (!AskToSaveChanges()) return;
   RunCommand([this] { OpenProject(exeDir_); }, true);
 }
 
-void TfrmMain::Save1Click() { SaveProjectAsked(); }
+void TfrmMain::Save1Click() { SaveProjectJournaled(); }
+
+bool TfrmMain::SaveProjectJournaled() {
+  if (!SaveProjectAsked()) return false;
+  journal_->Discard();
+  return true;
+}
+
+bool TfrmMain::AskToSaveChanges() {
+  const bool posted = RunCommand(
+      [this] {
+        for (DataTable* table : {&project_.CDCats(), &project_.CDMarks()}) {
+          if (table->State() == TableState::Edit || table->State() == TableState::Insert) {
+            table->CheckBrowseMode();
+          }
+        }
+      },
+      false);
+  if (!posted) return false;
+  if (!project_.HasUnsavedChanges()) return true;
+  switch (dialogs_.AskSaveChanges(this)) {
+    case TCloseAnswer::caYes:
+      return SaveProjectJournaled();
+    case TCloseAnswer::caNo:
+      return true;
+    case TCloseAnswer::caCancel:
+      break;
+  }
+  return false;
+}
+
+void TfrmMain::FlushJournals() {
+  std::vector<TfrmMain*> windows{mainForm_};
+  for (const auto& window : mainForm_->further_) windows.push_back(window.get());
+  for (TfrmMain* window : windows) {
+    try {
+      window->journal_->Flush();
+    } catch (const std::exception&) {
+      // What was written stays; only its flush to the disk failed.
+    }
+  }
+}
+
+#ifndef QT_NO_SESSIONMANAGER
+void TfrmMain::CommitSessionData(QSessionManager& manager) {
+  if (!manager.allowsInteraction()) {
+    FlushJournals();
+    return;
+  }
+  std::vector<TfrmMain*> windows{mainForm_};
+  for (const auto& window : mainForm_->further_) windows.push_back(window.get());
+  for (TfrmMain* window : windows) {
+    if (!window->FormCloseQuery()) {
+      manager.cancel();
+      break;
+    }
+  }
+  manager.release();
+  FlushJournals();
+}
+#endif
 
 // Renumbering gives the table its data anew, which no step can undo.
 void TfrmMain::Reindex1Click() {
@@ -352,7 +503,7 @@ void TfrmMain::Reindex1Click() {
     return;
   }
   if (!find_->isHidden()) find_->Cancel();
-  RunCommand([this] { project_.ReindexMarks(); }, true);
+  if (RunCommand([this] { project_.ReindexMarks(); }, true)) journal_->RecordRenumbering();
   edit_->History().Clear();
 }
 
@@ -537,11 +688,15 @@ bool TfrmMain::FormCloseQuery() {
       false);
   if (!posted) return false;
   if (!project_.HasUnsavedChanges()) return true;
+  // A further window that was closed before shows itself with the question.
+  if (isHidden()) show();
+  raise();
   switch (dialogs_.AskSaveChanges(this)) {
     case TCloseAnswer::caYes:
       // A save that fails, also for want of a backup, keeps the window open.
-      return SaveProjectAsked();
+      return SaveProjectJournaled();
     case TCloseAnswer::caNo:
+      journal_->Discard();
       return true;
     case TCloseAnswer::caCancel:
       break;
@@ -549,12 +704,20 @@ bool TfrmMain::FormCloseQuery() {
   return false;
 }
 
-// Closing the first window ends the program at once; the further windows go
-// with it without being asked. A further window is only hidden.
+// Closing the first window ends the program, after every further window
+// with unsaved changes was asked about them. A further window is only hidden.
 void TfrmMain::closeEvent(QCloseEvent* event) {
   if (!FormCloseQuery()) {
     event->ignore();
     return;
+  }
+  if (IsMainForm()) {
+    for (const auto& window : further_) {
+      if (!window->FormCloseQuery()) {
+        event->ignore();
+        return;
+      }
+    }
   }
   event->accept();
   if (IsMainForm()) QCoreApplication::exit(0);

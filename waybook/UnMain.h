@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "ui/dialogs/wait_cursor.h"
 #include "ui/edit/bulk_edits.h"
 #include "ui/edit/edit_commands.h"
+#include "ui/edit/edit_journal.h"
 #include "ui/edit/find_bar.h"
 #include "ui/edit/marks_drag_drop.h"
 #include "ui/grid/data_grid.h"
@@ -30,6 +32,7 @@
 #include "ui/status/table_file_watch.h"
 
 class QMenu;
+class QSessionManager;
 
 namespace waybook {
 
@@ -58,6 +61,16 @@ class TfrmMain : public QMainWindow {
   EditCommands& Edit() const { return *edit_; }
   FindBar& Find() const { return *find_; }
   const MarksDragDrop& DragDrop() const { return *dragDrop_; }
+  EditJournal& Journal() const { return *journal_; }
+  // Writes the recovery journals of this window and of the windows "New"
+  // opened to the disk now (the program is being ended).
+  void FlushJournals();
+#ifndef QT_NO_SESSIONMANAGER
+  // A session manager asks to save before a logout: the close question of
+  // every window with unsaved changes when it lets us ask, else the
+  // journals flushed.
+  void CommitSessionData(QSessionManager& manager);
+#endif
   // The windows that "New" opened from any window of the program, oldest
   // first; a closed one is hidden and stays here until the program ends.
   const std::vector<std::unique_ptr<TfrmMain>>& FurtherWindows() const { return further_; }
@@ -94,6 +107,14 @@ class TfrmMain : public QMainWindow {
   void PlaceNewMark(TMarkShape shape, const std::vector<GeoPoint>& points);
 
   void OpenProject(const std::string& dir);
+  // Before this window's tables are replaced: the close question when they
+  // have unsaved changes; false when the user cancelled (or a save failed).
+  bool AskToSaveChanges();
+  // Saves (SaveProjectAsked) and then removes the recovery journal.
+  bool SaveProjectJournaled();
+  // Offers the unsaved changes of windows that ended without saving them.
+  void OfferRecovery();
+  void RestoreJournal(const std::filesystem::path& file);
   // Saves, merging into tables another program changed meanwhile, or asking
   // to overwrite them where that cannot be done; false when the tables were
   // not saved (an error was shown, or the user cancelled).
@@ -136,6 +157,7 @@ class TfrmMain : public QMainWindow {
   MarksDragDrop* dragDrop_ = nullptr;
   TableFileWatch* tableWatch_ = nullptr;
   EditCommands* edit_ = nullptr;
+  EditJournal* journal_ = nullptr;
   BulkEdits* bulk_ = nullptr;
   FindBar* find_ = nullptr;
   std::optional<WaitCursor> wait_;

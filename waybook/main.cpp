@@ -16,10 +16,12 @@
 
 #include "UnMain.h"
 #include "database/project/project.h"
+#include "database/project/recovery_journal.h"
 #include "ui/dialogs/editor_dialogs.h"
 #include "ui/grid/table_text.h"
 #include "ui/start/batch_start.h"
 #include "ui/start/command_line.h"
+#include "ui/start/quit_signals.h"
 #include "ui/start/user_settings.h"
 #include "ui/start/window_application.h"
 #include "version.h"
@@ -35,6 +37,18 @@ bool CheckProjectDir(const std::string& dir) {
   return false;
 }
 
+// A batch run never restores what a window left unsaved; it says that
+// there is something to restore.
+void NoteRecoveryJournals(const std::string& dir) {
+  for (const waybook::FoundJournal& found :
+       waybook::FindJournals(waybook::ProjectDirFromPath(dir))) {
+    std::fprintf(stderr,
+                 "Warning: a window left unsaved changes of this project in '%s'; open the "
+                 "project in the window to restore or discard them\n",
+                 found.file.c_str());
+  }
+}
+
 // A batch run shows no window, so it needs neither a display nor a platform
 // plugin: the application object of Qt Core is enough.
 int RunBatch(int argc, char** argv, const waybook::TCommandLine& line) {
@@ -43,6 +57,7 @@ int RunBatch(int argc, char** argv, const waybook::TCommandLine& line) {
   try {
     const std::string dir = line.projectDir.empty() ? waybook::ExecutableDir()
                                                     : waybook::ProjectDirFromPath(line.projectDir);
+    NoteRecoveryJournals(dir);
     if (line.kind == waybook::TCommandLine::Kind::Import) {
       waybook::RunBatchImport(line.files, line.category, dir, line.importOptions);
     } else {
@@ -105,6 +120,16 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(QString::fromUtf8(waybook::kApplicationTitle));
   waybook::QtEditorDialogs dialogs;
   waybook::TfrmMain frmMain(dialogs, waybook::ExecutableDir());
+  // At a logout or shutdown nobody can answer a question: the unsaved
+  // changes stay in the recovery journals, and the program ends.
+  const waybook::QuitSignals quitSignals([&frmMain] {
+    frmMain.FlushJournals();
+    QCoreApplication::exit(0);
+  });
+#ifndef QT_NO_SESSIONMANAGER
+  QObject::connect(app.get(), &QGuiApplication::commitDataRequest, &frmMain,
+                   [&frmMain](QSessionManager& manager) { frmMain.CommitSessionData(manager); });
+#endif
   frmMain.show();
   if (!line.projectDir.empty()) frmMain.OpenProjectAtStart(line.projectDir);
   return QApplication::exec();

@@ -191,7 +191,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithoutShortcuts) {
   }
 }
 
-TEST_F(MainWindowTest, LoadOpensTheExecutablesFolderAndReplacesUnsavedEdits) {
+TEST_F(MainWindowTest, LoadOpensTheExecutablesFolderAndReplacesUnsavedEditsWhenTold) {
   auto window = MakeWindow(projectDir_);
   std::vector<Qt::CursorShape> cursors;  // while the tables open
   const ListenerHandle listening = window->Project().CDCats().Subscribe([&](TableEvent) {
@@ -209,8 +209,9 @@ TEST_F(MainWindowTest, LoadOpensTheExecutablesFolderAndReplacesUnsavedEdits) {
 
   EditCategory(*window, "Яры");
   EXPECT_TRUE(window->Project().HasUnsavedChanges());
+  dialogs_.closeAnswer = TCloseAnswer::caNo;
   Trigger(*window, "Load1");
-  EXPECT_EQ(dialogs_.saveQuestions, 0);
+  EXPECT_EQ(dialogs_.saveQuestions, 1);
   EXPECT_FALSE(window->Project().HasUnsavedChanges());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -222,7 +223,7 @@ TEST_F(MainWindowTest, AFailedCommandShowsItsErrorAndTheWindowStaysUsable) {
   Trigger(*window, "Load1");
   ASSERT_EQ(dialogs_.errors.size(), 1);
   EXPECT_TRUE(dialogs_.errors[0].contains("Categorymarks.sml")) << dialogs_.errors[0].toStdString();
-  EXPECT_EQ(window->windowTitle(), QString::fromStdString("Project :" + empty.string() + "/"));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Edit Marks"));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(dialogs_.underWaitCursor, 0);
 
@@ -328,19 +329,20 @@ TEST_F(MainWindowTest, ABackupFailureOnCloseKeepsTheWindowOpen) {
   EXPECT_TRUE(window->Project().HasUnsavedChanges());
 }
 
-TEST_F(MainWindowTest, ClosingTheFirstWindowEndsTheProgramWithoutAskingTheOthers) {
+TEST_F(MainWindowTest, ClosingTheFirstWindowAsksTheOthersAndEndsTheProgram) {
   dialogs_.directories = {QString::fromStdString(projectDir_.string())};
   auto window = LoadedWindow();
   Trigger(*window, "New1");
   TfrmMain& further = *window->FurtherWindows()[0];
   EditCategory(further, "Яры");
+  dialogs_.closeAnswer = TCloseAnswer::caNo;
   QTimer::singleShot(0, window.get(), [&] { window->close(); });
   QTimer safety;  // ends a loop that the close failed to end
   safety.setSingleShot(true);
   QObject::connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(2); });
   safety.start(5000);
   EXPECT_EQ(QApplication::exec(), 0);
-  EXPECT_EQ(dialogs_.saveQuestions, 0);
+  EXPECT_EQ(dialogs_.saveQuestions, 1);
 }
 
 TEST_F(MainWindowTest, AClosedFurtherWindowIsHiddenAndKept) {

@@ -62,8 +62,9 @@ TEST(ProgramStart, TheWindowStaysUpAndEndsOnSigterm) {
     process.terminate();
     ASSERT_TRUE(process.waitForFinished(10000)) << "waybook did not end on SIGTERM";
     const std::string output = early + process.readAllStandardError().toStdString();
-    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << output;
-    EXPECT_EQ(process.exitCode(), SIGTERM) << "ended by another signal: " << output;
+    // Nobody can answer a question at a logout: it ends at once, normally.
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(process.exitCode(), 0) << output;
   }
 }
 

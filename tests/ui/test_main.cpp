@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <memory>
@@ -17,6 +18,9 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The windows' recovery journals go to a folder of this run's own.
+  const QTemporaryDir state;
+  ::setenv("XDG_STATE_HOME", state.path().toLocal8Bit().constData(), 1);
   ::testing::InitGoogleTest(&argc, argv);
   const std::unique_ptr<QApplication> application = waybook::MakeWindowApplication(argc, argv);
   return RUN_ALL_TESTS();

@@ -76,6 +76,12 @@ QStringList FakeDialogs::AskImportFileNames(QWidget*) {
   return importFiles;
 }
 
+TRestoreAnswer FakeDialogs::AskRestore(QWidget*, const QString& when) {
+  noteCursor();
+  restoreQuestions << when;
+  return restoreAnswer;
+}
+
 QString FakeDialogs::ChooseDirectory(QWidget*) {
   noteCursor();
   ++directoryChoosers;

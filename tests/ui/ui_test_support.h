@@ -57,6 +57,7 @@ class FakeDialogs : public EditorDialogs {
   QString ChooseDirectory(QWidget* parent) override;
   QStringList AskImportFileNames(QWidget* parent) override;
   QString AskSaveFileName(QWidget* parent, const TSaveDialogPreset& preset) override;
+  TRestoreAnswer AskRestore(QWidget* parent, const QString& when) override;
 
   // Answers.
   TCloseAnswer closeAnswer = TCloseAnswer::caCancel;
@@ -64,6 +65,7 @@ class FakeDialogs : public EditorDialogs {
   QString saveFileName;             // empty: cancelled
   bool confirmAnswer = false;       // OK or Cancel
   QStringList importFiles;          // the files "Import" opens; empty: cancelled
+  TRestoreAnswer restoreAnswer = TRestoreAnswer::raLater;
 
   // What was shown.
   QStringList errors;
@@ -73,6 +75,7 @@ class FakeDialogs : public EditorDialogs {
   QStringList confirmations;
   int directoryChoosers = 0;
   std::vector<TSaveDialogPreset> saveDialogs;
+  QStringList restoreQuestions;  // the time each names
   // Boxes and dialogs shown while the wait cursor was on.
   int underWaitCursor = 0;
 

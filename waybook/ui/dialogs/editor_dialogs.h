@@ -13,6 +13,11 @@ inline constexpr const char* kApplicationTitle = "Tarn.Globe Marks Editor";
 
 enum class TCloseAnswer { caYes, caNo, caCancel };
 
+// What to do with the unsaved changes of a window that ended without saving
+// them: replay them ("Restore"), remove them ("Discard"), or leave them for
+// another time (the box closed otherwise).
+enum class TRestoreAnswer { raRestore, raDiscard, raLater };
+
 // What the open dialog of "Import" gives.
 struct TImportChoice {
   QStringList files;                  // empty when cancelled
@@ -57,6 +62,11 @@ class EditorDialogs {
   // The save dialog with a preset; empty when cancelled. An existing file
   // is replaced without a question.
   virtual QString AskSaveFileName(QWidget* parent, const TSaveDialogPreset& preset) = 0;
+  // "Unsaved changes from <when> were found for this project." with
+  // "Restore" and "Discard". By default the changes are left for later.
+  virtual TRestoreAnswer AskRestore(QWidget* /*parent*/, const QString& /*when*/) {
+    return TRestoreAnswer::raLater;
+  }
 };
 
 // The dialogs of the platform.
@@ -73,6 +83,8 @@ class QtEditorDialogs : public EditorDialogs {
   // Qt's own file dialog, not the platform's, which takes no added widget.
   TImportChoice AskImport(QWidget* parent) override;
   QString AskSaveFileName(QWidget* parent, const TSaveDialogPreset& preset) override;
+  // In restore_question.cpp.
+  TRestoreAnswer AskRestore(QWidget* parent, const QString& when) override;
 };
 
 // "Track Files ( *.kml)|*.kml|All Files (*.* )|*.*" as the name filters of

@@ -1,0 +1,166 @@
+// Unsaved edits survive the end of their window (a kill, a crash, a logout)
+// in a recovery journal that the next open offers to restore; "Load" and
+// closing never drop them without asking, and a "Load" that fails keeps
+// the window's project and its changes.
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QUndoStack>
+
+#include <filesystem>
+#include <memory>
+
+#include "database/project/recovery_journal.h"
+#include "grid_window.h"
+
+namespace waybook::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecoveryTest : public GridWindowTest {
+ protected:
+  // Renames the mark in the first row of "Родники" by typing, as a user does.
+  void RenameFirstMark(TfrmMain& window, const QString& name) {
+    DataGrid& marks = window.GRMarks();
+    Click(marks, 0, "name");
+    Key(marks, Qt::Key_F2);
+    TypeIntoEditor(marks, name);
+    Key(marks, Qt::Key_Down);  // leaving the row posts it
+    QTest::qWait(20);          // the step closes in the event loop
+  }
+  static void ClickMenu(TfrmMain& window, const char* name) {
+    auto* action = window.findChild<QAction*>(QString::fromUtf8(name));
+    ASSERT_NE(action, nullptr) << name;
+    QMenuBar* bar = window.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
+  }
+  std::vector<FoundJournal> Journals() const { return FindJournals(projectDir_.string() + "/"); }
+};
+
+TEST_F(RecoveryTest, AnEditOfAWindowThatEndedIsRestoredAsAnUndoableStepAndSaved) {
+  fs::path journal;
+  {
+    auto window = LoadedWindow();
+    RenameFirstMark(*window, QStringLiteral("Spring by the road"));
+    ASSERT_TRUE(window->Journal().Writer().HasFile());
+    journal = window->Journal().Writer().File();
+    EXPECT_TRUE(Journals().empty()) << "a living window's journal is not offered";
+  }  // the window ends without a question, as at a kill
+  ASSERT_TRUE(fs::exists(journal));
+
+  dialogs_.restoreAnswer = TRestoreAnswer::raRestore;
+  auto window = LoadedWindow();
+  ASSERT_EQ(dialogs_.restoreQuestions.size(), 1);
+  EXPECT_TRUE(dialogs_.errors.isEmpty()) << dialogs_.errors.join("\n").toStdString();
+  EXPECT_EQ(Text(window->GRMarks(), 0, "name"), QStringLiteral("Spring by the road"));
+  EXPECT_TRUE(window->Project().HasUnsavedChanges());
+  QUndoStack& stack = window->Edit().History().Stack();
+  ASSERT_EQ(stack.count(), 1);
+  EXPECT_EQ(stack.undoText(), QStringLiteral("edit of \"Spring by the road\""));
+  // The restored changes are journaled again, under the same file.
+  EXPECT_EQ(window->Journal().Writer().File(), journal);
+
+  ClickMenu(*window, "Save1");
+  EXPECT_NE(ReadFile(projectDir_ / "marks.sml").find("Spring by the road"), std::string::npos);
+  EXPECT_FALSE(fs::exists(journal));
+  EXPECT_FALSE(window->Project().HasUnsavedChanges());
+}
+
+TEST_F(RecoveryTest, DiscardRemovesTheJournalAndLaterKeepsIt) {
+  {
+    auto window = LoadedWindow();
+    RenameFirstMark(*window, QStringLiteral("Z"));
+  }
+  dialogs_.restoreAnswer = TRestoreAnswer::raLater;
+  LoadedWindow().reset();
+  EXPECT_EQ(Journals().size(), 1u);
+  dialogs_.restoreAnswer = TRestoreAnswer::raDiscard;
+  auto window = LoadedWindow();
+  EXPECT_EQ(dialogs_.restoreQuestions.size(), 2);
+  EXPECT_EQ(Text(window->GRMarks(), 0, "name"), QStringLiteral("A"));
+  EXPECT_FALSE(window->Project().HasUnsavedChanges());
+  EXPECT_TRUE(Journals().empty());
+}
+
+// "Load" replaces the tables only after the close question, answered as
+// the close question is; undoing back to the save leaves nothing to ask.
+TEST_F(RecoveryTest, LoadAsksBeforeItReplacesUnsavedChanges) {
+  struct Case {
+    TCloseAnswer answer;
+    const char* nameAfter;
+    bool savedOnDisk;
+  };
+  for (const Case& c :
+       {Case{TCloseAnswer::caYes, "Renamed", true}, Case{TCloseAnswer::caNo, "A", false},
+        Case{TCloseAnswer::caCancel, "Renamed", false}}) {
+    SCOPED_TRACE(int(c.answer));
+    WriteProjectTables(projectDir_, {{1, Cp("Родники")}}, {{11, "A", 1, 1}});
+    auto window = LoadedWindow();
+    RenameFirstMark(*window, QStringLiteral("Renamed"));
+    dialogs_.saveQuestions = 0;
+    dialogs_.closeAnswer = c.answer;
+    ClickMenu(*window, "Load1");
+    EXPECT_EQ(dialogs_.saveQuestions, 1);
+    EXPECT_EQ(Text(window->GRMarks(), 0, "name"), QString::fromUtf8(c.nameAfter));
+    EXPECT_EQ(ReadFile(projectDir_ / "marks.sml").find("Renamed") != std::string::npos,
+              c.savedOnDisk);
+    EXPECT_EQ(window->Project().HasUnsavedChanges(), c.answer == TCloseAnswer::caCancel);
+    // Only the cancelled Load leaves changes to recover.
+    EXPECT_EQ(window->Journal().Writer().HasFile(), c.answer == TCloseAnswer::caCancel);
+    window->Journal().Discard();
+  }
+  auto window = LoadedWindow();
+  RenameFirstMark(*window, QStringLiteral("Again"));
+  window->Edit().History().Stack().undo();
+  dialogs_.saveQuestions = 0;
+  ClickMenu(*window, "Load1");
+  EXPECT_EQ(dialogs_.saveQuestions, 0);
+}
+
+TEST_F(RecoveryTest, ALoadThatFindsNoTablesKeepsTheProjectAndItsChanges) {
+  const fs::path installed = fs::path(temp_.path().toStdString()) / "bin";
+  fs::create_directories(installed);
+  TfrmMain window(dialogs_, installed.string());
+  window.show();
+  window.OpenProjectAtStart(projectDir_.string());
+  const QString caption = window.windowTitle();
+  RenameFirstMark(window, QStringLiteral("Kept"));
+  ClickMenu(window, "Load1");
+  ASSERT_EQ(dialogs_.errors.size(), 1);
+  EXPECT_TRUE(dialogs_.errors[0].contains(QString::fromStdString(installed.string())));
+  EXPECT_EQ(dialogs_.saveQuestions, 0) << "nothing to ask about when nothing can be loaded";
+  EXPECT_EQ(window.windowTitle(), caption);
+  EXPECT_EQ(Text(window.GRMarks(), 0, "name"), QStringLiteral("Kept"));
+  EXPECT_EQ(window.Edit().History().Stack().count(), 1);
+  ClickMenu(window, "Save1");
+  EXPECT_NE(ReadFile(projectDir_ / "marks.sml").find("Kept"), std::string::npos);
+}
+
+TEST_F(RecoveryTest, ClosingTheFirstWindowAsksInEveryWindowWithUnsavedChanges) {
+  auto main = LoadedWindow();
+  TfrmMain& second = SecondWindow(*main);
+  DataGrid& marks = second.GRMarks();
+  Click(marks, 0, "name");
+  Key(marks, Qt::Key_F2);
+  TypeIntoEditor(marks, QStringLiteral("Changed there"));
+  Key(marks, Qt::Key_Down);
+  second.close();  // Cancel: it stays open with its change
+  EXPECT_EQ(dialogs_.saveQuestions, 1);
+  EXPECT_TRUE(second.isVisible());
+
+  dialogs_.saveQuestions = 0;
+  EXPECT_FALSE(main->close());
+  EXPECT_EQ(dialogs_.saveQuestions, 1);
+  EXPECT_TRUE(main->isVisible());
+
+  dialogs_.closeAnswer = TCloseAnswer::caYes;
+  EXPECT_TRUE(main->close());
+  EXPECT_NE(ReadFile(secondDir_ / "marks.sml").find("Changed there"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace waybook::test

@@ -1,0 +1,25 @@
+// The question put when a project is opened for which a recovery journal of
+// unsaved changes was found.
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "ui/dialogs/editor_dialogs.h"
+
+namespace waybook {
+
+TRestoreAnswer QtEditorDialogs::AskRestore(QWidget* parent, const QString& when) {
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8(kApplicationTitle),
+                  QStringLiteral("Unsaved changes from %1 were found for this project.").arg(when),
+                  QMessageBox::NoButton, parent);
+  box.setTextFormat(Qt::PlainText);
+  QPushButton* restore = box.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+  box.setDefaultButton(restore);
+  box.exec();
+  if (box.clickedButton() == restore) return TRestoreAnswer::raRestore;
+  if (box.clickedButton() == discard) return TRestoreAnswer::raDiscard;
+  return TRestoreAnswer::raLater;
+}
+
+}  // namespace waybook

@@ -9,7 +9,7 @@ packages=(
   libboost-dev
   libpugixml-dev libzip-dev zipcmp zipmerge ziptool zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core libgl1-mesa-dri
+  xvfb xauth xdotool fonts-dejavu-core libgl1-mesa-dri
   libxml2-utils gpsbabel gdal-bin mkgmap
   desktop-file-utils appstream dpkg-dev file unzip strace
 )

@@ -16,5 +16,7 @@ export LC_ALL=C.UTF-8
 runtime_dir=$(mktemp -d)
 trap 'rm -rf "$runtime_dir"' EXIT
 export XDG_RUNTIME_DIR="$runtime_dir"
+# Recovery journals of the windows the tests start stay in the run's own folder.
+export XDG_STATE_HOME="$runtime_dir/state"
 # shellcheck disable=SC2086
 ctest --test-dir "$build_dir" --output-on-failure -j"${JOBS:-2}" ${CTEST_ARGS:-}

@@ -1,7 +1,8 @@
 // The window program started as a person starts it, on an X display, given
 // a posted edit by real mouse and key input (xdotool), then killed with
-// SIGKILL a second later: started again, it offers the edit, restores it on
-// Return and saves it with a click on "Save".
+// SIGKILL a second later (and again ended by SIGTERM, as at a logout):
+// started again, it offers the edit, restores it on Return and saves it with
+// a click on "Save".
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -69,7 +70,7 @@ bool waitForWindow(const QString& title) {
   return !xdotool({"search", "--sync", "--onlyvisible", "--name", title}).empty();
 }
 
-TEST(ProgramKill, AnEditPostedASecondBeforeAKillIsRestoredAndSaved) {
+TEST(ProgramKill, AnEditPostedASecondBeforeAKillOrALogoutIsRestoredAndSaved) {
   if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
     GTEST_SKIP() << "needs an X display (runs under xvfb-run in ./test.sh)";
   }
@@ -94,29 +95,41 @@ TEST(ProgramKill, AnEditPostedASecondBeforeAKillIsRestoredAndSaved) {
     QTest::qWait(500);
   };
 
-  QProcess first;
-  start(first);
-  clickAt(places.secondMarkName);
-  xdotool({"type", "--delay", "30", "Zed"});
-  xdotool({"key", "Return", "Down"});
-  QTest::qWait(1000);
-  first.kill();
-  ASSERT_TRUE(first.waitForFinished(5000));
-  ASSERT_EQ(first.exitStatus(), QProcess::CrashExit);
-  ASSERT_EQ(ReadFile(project / "marks.sml").find("Zed"), std::string::npos);
+  // A kill, then a logout's SIGTERM: the edit is there after both.
+  for (const bool kill : {true, false}) {
+    SCOPED_TRACE(kill ? "SIGKILL" : "SIGTERM");
+    QProcess first;
+    start(first);
+    clickAt(places.secondMarkName);
+    const QString name = kill ? QStringLiteral("Zed") : QStringLiteral("Zee");
+    xdotool({"type", "--delay", "30", name});
+    xdotool({"key", "Return", "Down"});
+    QTest::qWait(1000);
+    if (kill) {
+      first.kill();
+    } else {
+      first.terminate();
+    }
+    ASSERT_TRUE(first.waitForFinished(5000));
+    EXPECT_EQ(first.exitStatus(), kill ? QProcess::CrashExit : QProcess::NormalExit);
+    ASSERT_EQ(ReadFile(project / "marks.sml").find(name.toStdString()), std::string::npos);
 
-  QProcess second;
-  start(second);
-  ASSERT_TRUE(waitForWindow(QString::fromUtf8(kApplicationTitle))) << "no restore question";
-  QTest::qWait(300);
-  xdotool({"key", "Return"});  // "Restore", the default button
-  QTest::qWait(500);
-  clickAt(places.save);
-  const bool saved = QTest::qWaitFor(
-      [&] { return ReadFile(project / "marks.sml").find("Zed") != std::string::npos; }, 5000);
-  second.terminate();
-  second.waitForFinished(10000);
-  EXPECT_TRUE(saved) << second.readAllStandardError().toStdString();
+    QProcess second;
+    start(second);
+    ASSERT_TRUE(waitForWindow(QString::fromUtf8(kApplicationTitle))) << "no restore question";
+    QTest::qWait(300);
+    xdotool({"key", "Return"});  // "Restore", the default button
+    QTest::qWait(500);
+    clickAt(places.save);
+    const bool saved = QTest::qWaitFor(
+        [&] {
+          return ReadFile(project / "marks.sml").find(name.toStdString()) != std::string::npos;
+        },
+        5000);
+    second.terminate();
+    second.waitForFinished(10000);
+    EXPECT_TRUE(saved) << second.readAllStandardError().toStdString();
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTest>
 #include <QUndoStack>
 
@@ -138,6 +139,24 @@ TEST_F(RecoveryTest, ALoadThatFindsNoTablesKeepsTheProjectAndItsChanges) {
   EXPECT_EQ(window.Edit().History().Stack().count(), 1);
   ClickMenu(window, "Save1");
   EXPECT_NE(ReadFile(projectDir_ / "marks.sml").find("Kept"), std::string::npos);
+}
+
+TEST_F(RecoveryTest, ABatchRunLeavesTheJournalAndSaysItIsThere) {
+  {
+    auto window = LoadedWindow();
+    RenameFirstMark(*window, QStringLiteral("Left"));
+  }
+  ASSERT_EQ(Journals().size(), 1u);
+  QProcess batch;
+  batch.setWorkingDirectory(temp_.path());
+  batch.start(QStringLiteral(WAYBOOK_EXE),
+              {"-exportWPT", "-project", QString::fromStdString(projectDir_.string())});
+  ASSERT_TRUE(batch.waitForFinished(30000));
+  EXPECT_EQ(batch.exitCode(), 0);
+  const QString err = QString::fromLocal8Bit(batch.readAllStandardError());
+  EXPECT_TRUE(err.contains("left unsaved changes of this project")) << err.toStdString();
+  EXPECT_TRUE(err.contains(QString::fromStdString(Journals().at(0).file.string())));
+  EXPECT_EQ(Journals().size(), 1u);
 }
 
 TEST_F(RecoveryTest, ClosingTheFirstWindowAsksInEveryWindowWithUnsavedChanges) {

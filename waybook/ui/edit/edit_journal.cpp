@@ -79,8 +79,11 @@ void EditJournal::FinishReplay(const std::filesystem::path& replayed) {
   lastIndex_ = stack_.index();
 }
 
+// The records are copied out of the table's storage, which a later open or
+// merge may free before the entry is written.
 void EditJournal::observe(bool marks, const RecordChange& change) {
-  open_.changes.push_back({marks, change.kind, change.before, change.after});
+  open_.changes.push_back(
+      {marks, change.kind, change.before.OwnedCopy(), change.after.OwnedCopy()});
   if (!closeQueued_) {
     closeQueued_ = true;
     QTimer::singleShot(0, this, [this] { CloseEntry(); });

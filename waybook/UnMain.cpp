@@ -298,15 +298,21 @@ void TfrmMain::OpenProject(const std::string& dir) {
 
 void TfrmMain::OfferRecovery() {
   for (const FoundJournal& found : FindJournals(project_.ProjectDir())) {
+    wait_.reset();
     const QString when = QDateTime::fromSecsSinceEpoch(found.modifiedSeconds)
                              .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     switch (dialogs_.AskRestore(this, when)) {
       case TRestoreAnswer::raRestore:
         RunCommand([&] { RestoreJournal(found.file); }, true);
         break;
-      case TRestoreAnswer::raDiscard:
-        std::filesystem::remove(found.file);
+      case TRestoreAnswer::raDiscard: {
+        std::error_code error;
+        if (!std::filesystem::remove(found.file, error) && error) {
+          dialogs_.ShowError(this, FromPathText("Cannot remove '" + found.file.string() +
+                                                "': " + error.message()));
+        }
         break;
+      }
       case TRestoreAnswer::raLater:
         break;
     }

@@ -75,6 +75,12 @@ void EditJournal::BeginReplay() {
 void EditJournal::FinishReplay(const std::filesystem::path& replayed) {
   CloseEntry();
   replaying_ = false;
+  // Nothing of it could be applied: there is nothing left to recover.
+  if (replayed_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(replayed, ignored);
+    return;
+  }
   writer_.TakeOver(replayed, std::exchange(replayed_, {}));
   lastIndex_ = stack_.index();
 }

@@ -13,6 +13,7 @@
 #endif
 #include <QStatusBar>
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <tuple>
@@ -154,6 +155,8 @@ void TfrmMain::CreateMenus() {
   bar.addMenu(&edit_->Menu());
   journal_ = new EditJournal(project_.CDCats(), project_.CDMarks(), edit_->History().Stack(),
                              JournalFolder());
+  unsaved_ = new UnsavedState(*this, edit_->History().Stack(),
+                              [this] { return project_.HasUnsavedChanges(); });
   journal_->SetErrorSink([this](const std::exception& error) {
     statusBar()->showMessage(QStringLiteral("Unsaved changes are not journaled: ") +
                              FromMessageText(error.what()));
@@ -272,7 +275,13 @@ DataGrid* TfrmMain::FindMarksGrid(std::uintptr_t windowId) const {
   return nullptr;
 }
 
-void TfrmMain::UpdateCaption() { setWindowTitle(FromPathText(project_.Caption())); }
+// The caption carries Qt's modified marker, shown as "*" while there are
+// unsaved changes; a "[*]" of the path itself stays as it is.
+void TfrmMain::UpdateCaption() {
+  QString caption = FromPathText(project_.Caption());
+  caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+  setWindowTitle(caption + QStringLiteral("[*]"));
+}
 
 // The caption names the new directory even when the open fails part way.
 // An open that fails leaves the window on the project it had, with its
@@ -294,6 +303,7 @@ void TfrmMain::OpenProject(const std::string& dir) {
   ShowDiskState();
   CheckOpenedProject();
   OfferRecovery();
+  unsaved_->Refresh();
 }
 
 void TfrmMain::OfferRecovery() {
@@ -441,8 +451,14 @@ void TfrmMain::Load1Click() {
 void TfrmMain::Save1Click() { SaveProjectJournaled(); }
 
 bool TfrmMain::SaveProjectJournaled() {
-  if (!SaveProjectAsked()) return false;
+  const auto start = std::chrono::steady_clock::now();
+  if (!SaveProjectAsked()) {
+    unsaved_->Refresh();
+    return false;
+  }
   journal_->Discard();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  unsaved_->ShowSaved(project_.CDMarks().IndexOrder().size(), took.count());
   return true;
 }
 
@@ -511,6 +527,7 @@ void TfrmMain::Reindex1Click() {
   if (!find_->isHidden()) find_->Cancel();
   if (RunCommand([this] { project_.ReindexMarks(); }, true)) journal_->RecordRenumbering();
   edit_->History().Clear();
+  unsaved_->Refresh();
 }
 
 // The new window opens at the designed position and moves 20 pixels right

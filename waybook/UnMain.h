@@ -30,6 +30,7 @@
 #include "ui/start/batch_start.h"
 #include "ui/start/main_layout.h"
 #include "ui/status/table_file_watch.h"
+#include "ui/status/unsaved_state.h"
 
 class QMenu;
 class QSessionManager;
@@ -158,6 +159,7 @@ class TfrmMain : public QMainWindow {
   TableFileWatch* tableWatch_ = nullptr;
   EditCommands* edit_ = nullptr;
   EditJournal* journal_ = nullptr;
+  UnsavedState* unsaved_ = nullptr;
   BulkEdits* bulk_ = nullptr;
   FindBar* find_ = nullptr;
   std::optional<WaitCursor> wait_;

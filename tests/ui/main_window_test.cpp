@@ -76,7 +76,7 @@ TEST_F(MainWindowTest, OpensEmptyAtTheDesignedPlaceWithTheDesignedLayout) {
   auto window = MakeWindow(projectDir_);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   EXPECT_EQ(window->objectName(), "frmMain");
-  EXPECT_EQ(window->windowTitle(), "Edit Marks");
+  EXPECT_EQ(ShownTitle(*window), "Edit Marks");
   // Designed sizes are scaled to the font; the place is kept.
   const double scale = window->GrCats().WidthScale();
   const auto scaled = [scale](int designed) { return ScaledWidth(designed, scale); };
@@ -202,7 +202,7 @@ TEST_F(MainWindowTest, LoadOpensTheExecutablesFolderAndReplacesUnsavedEditsWhenT
   ASSERT_FALSE(cursors.empty());
   EXPECT_EQ(cursors, std::vector<Qt::CursorShape>(cursors.size(), Qt::WaitCursor));
   EXPECT_TRUE(dialogs_.errors.isEmpty()) << dialogs_.errors.join("; ").toStdString();
-  EXPECT_EQ(window->windowTitle(), ProjectCaption());
+  EXPECT_EQ(ShownTitle(*window), ProjectCaption());
   EXPECT_EQ(window->GrCats().Model().rowCount(), 3);
   EXPECT_EQ(window->GRMarks().Model().rowCount(), 1);
   EXPECT_EQ(window->GrCats().currentIndex().row(), 0);
@@ -223,7 +223,7 @@ TEST_F(MainWindowTest, AFailedCommandShowsItsErrorAndTheWindowStaysUsable) {
   Trigger(*window, "Load1");
   ASSERT_EQ(dialogs_.errors.size(), 1);
   EXPECT_TRUE(dialogs_.errors[0].contains("Categorymarks.sml")) << dialogs_.errors[0].toStdString();
-  EXPECT_EQ(window->windowTitle(), QStringLiteral("Edit Marks"));
+  EXPECT_EQ(ShownTitle(*window), QStringLiteral("Edit Marks"));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(dialogs_.underWaitCursor, 0);
 
@@ -246,7 +246,7 @@ TEST_F(MainWindowTest, NewOpensFurtherWindows20PixelsRightAndDown) {
     EXPECT_FALSE(further->IsMainForm());
     EXPECT_TRUE(further->objectName().isEmpty());
     EXPECT_EQ(further->pos(), OpeningPlace(*window) + QPoint(20, 20));
-    EXPECT_EQ(further->windowTitle(), "Edit Marks");
+    EXPECT_EQ(ShownTitle(*further), "Edit Marks");
     EXPECT_EQ(further->GrCats().Model().rowCount(), 0);
   }
   EXPECT_TRUE(window->IsMainForm());
@@ -261,14 +261,14 @@ TEST_F(MainWindowTest, NewOpensTheChosenFolderAndStaysInPlaceWhenThatFails) {
   Trigger(*window, "New1");
   ASSERT_EQ(window->FurtherWindows().size(), 2u);
   const TfrmMain& opened = *window->FurtherWindows()[0];
-  EXPECT_EQ(opened.windowTitle(), ProjectCaption());
+  EXPECT_EQ(ShownTitle(opened), ProjectCaption());
   EXPECT_EQ(opened.GrCats().Model().rowCount(), 3);
   EXPECT_EQ(opened.pos(), OpeningPlace(*window) + QPoint(20, 20));
   const TfrmMain& failed = *window->FurtherWindows()[1];
   ASSERT_EQ(dialogs_.errors.size(), 1);
   EXPECT_EQ(failed.pos(), OpeningPlace(*window));
   EXPECT_TRUE(failed.isVisible());
-  EXPECT_EQ(window->windowTitle(), "Edit Marks");
+  EXPECT_EQ(ShownTitle(*window), "Edit Marks");
 }
 
 TEST_F(MainWindowTest, TheCloseQuestionIsAskedOnlyWithUnsavedChanges) {

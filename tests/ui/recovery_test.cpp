@@ -128,13 +128,13 @@ TEST_F(RecoveryTest, ALoadThatFindsNoTablesKeepsTheProjectAndItsChanges) {
   TfrmMain window(dialogs_, installed.string());
   window.show();
   window.OpenProjectAtStart(projectDir_.string());
-  const QString caption = window.windowTitle();
   RenameFirstMark(window, QStringLiteral("Kept"));
+  const QString caption = ShownTitle(window);
   ClickMenu(window, "Load1");
   ASSERT_EQ(dialogs_.errors.size(), 1);
   EXPECT_TRUE(dialogs_.errors[0].contains(QString::fromStdString(installed.string())));
   EXPECT_EQ(dialogs_.saveQuestions, 0) << "nothing to ask about when nothing can be loaded";
-  EXPECT_EQ(window.windowTitle(), caption);
+  EXPECT_EQ(ShownTitle(window), caption);
   EXPECT_EQ(Text(window.GRMarks(), 0, "name"), QStringLiteral("Kept"));
   EXPECT_EQ(window.Edit().History().Stack().count(), 1);
   ClickMenu(window, "Save1");

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QWidget>
 
 #include <fstream>
 #include <iterator>
@@ -74,6 +75,14 @@ bool FakeDialogs::AskConfirmation(QWidget*, const QString& question) {
 QStringList FakeDialogs::AskImportFileNames(QWidget*) {
   noteCursor();
   return importFiles;
+}
+
+QString ShownTitle(const QWidget& window) {
+  QString title = window.windowTitle();
+  title.replace(QStringLiteral("[*][*]"), QChar(1));
+  title.replace(QStringLiteral("[*]"), window.isWindowModified() ? QStringLiteral("*") : QString());
+  title.replace(QChar(1), QStringLiteral("[*]"));
+  return title;
 }
 
 TRestoreAnswer FakeDialogs::AskRestore(QWidget*, const QString& when) {

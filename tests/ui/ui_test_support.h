@@ -31,6 +31,10 @@ std::vector<MarkRow> SampleMarks();
 
 std::string ReadFile(const std::filesystem::path& file);
 
+// The window's title as its title bar shows it: Qt's modified marker "[*]"
+// as "*" while the window is modified, else left out.
+QString ShownTitle(const QWidget& window);
+
 // Windows-1251 bytes of a UTF-8 literal.
 std::string Cp(const char* utf8);
 

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <filesystem>
@@ -176,8 +178,14 @@ TEST_F(RecoveryTest, ClosingTheFirstWindowAsksInEveryWindowWithUnsavedChanges) {
   EXPECT_EQ(dialogs_.saveQuestions, 1);
   EXPECT_TRUE(main->isVisible());
 
+  // Closing the first window ends the program's event loop.
   dialogs_.closeAnswer = TCloseAnswer::caYes;
-  EXPECT_TRUE(main->close());
+  QTimer::singleShot(0, main.get(), [&] { main->close(); });
+  QTimer safety;
+  safety.setSingleShot(true);
+  QObject::connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+  safety.start(5000);
+  EXPECT_EQ(QApplication::exec(), 0);
   EXPECT_NE(ReadFile(secondDir_ / "marks.sml").find("Changed there"), std::string::npos);
 }
 

@@ -144,7 +144,7 @@ TEST(OpenProjectTest, ASecondProjectReplacesTheIconsAndTablesOfTheFirst) {
   EXPECT_FALSE(project.HasUnsavedChanges());  // the first project's edits are dropped
 }
 
-TEST(OpenProjectTest, AnIconThatIsNoPngStopsTheOpenBeforeTheTables) {
+TEST(OpenProjectTest, AnIconThatIsNoPngStopsTheOpenAndLeavesTheProjectOpenBefore) {
   TempDir first, second;
   project_test::WriteSampleProject(first.path());
   project_test::WriteSampleProject(second.path());
@@ -162,29 +162,82 @@ TEST(OpenProjectTest, AnIconThatIsNoPngStopsTheOpenBeforeTheTables) {
     EXPECT_NE(std::string(e.what()).find(second.dir() + "MarksIcons/b.png"), std::string::npos)
         << e.what();
   }
-  // The directory and caption already name the new project; the icons read
-  // before the bad one are kept; the tables still hold the first project.
-  EXPECT_EQ(project.ProjectDir(), second.dir());
-  EXPECT_EQ(project.Caption(), "Project :" + second.dir());
-  EXPECT_EQ(iconNames(project), std::vector<std::string>{"a.png"});
+  // Nothing of the second project was taken.
+  EXPECT_EQ(project.ProjectDir(), first.dir());
+  EXPECT_EQ(project.Caption(), "Project :" + first.dir());
+  EXPECT_TRUE(iconNames(project).empty());
   EXPECT_EQ(project.CDCats().SourceFile(), first.path() / kCategoriesFile);
 }
 
-TEST(OpenProjectTest, AMissingMarksFileLeavesTheCategoriesOpenAndTheMarksClosed) {
-  TempDir temp;
-  project_test::WriteSampleProject(temp.path());
-  std::filesystem::remove(temp.path() / kMarksFile);
-  MarksProject project;
-  try {
-    project.OpenProject(temp.path().string());
-    FAIL() << "a missing marks file opened";
-  } catch (const Error& e) {
-    const std::string message = e.what();
-    EXPECT_TRUE(message.starts_with("CDMarks: ")) << message;
-    EXPECT_NE(message.find(temp.dir() + kMarksFile), std::string::npos) << message;
+// An open that fails at any table leaves the project that was open (its
+// directory, caption, tables with their pending changes and icons) as it was.
+TEST(OpenProjectTest, AFailedOpenLeavesTheProjectOpenBeforeWithItsChanges) {
+  const struct {
+    const char* what;
+    void (*spoil)(const std::filesystem::path& dir);
+    const char* table;  // the table the message names
+    const char* file;
+  } cases[] = {
+      {"no marks file",
+       [](const std::filesystem::path& d) { std::filesystem::remove(d / kMarksFile); },
+       "CDMarks: ", kMarksFile},
+      {"no categories file",
+       [](const std::filesystem::path& d) { std::filesystem::remove(d / kCategoriesFile); },
+       "CDCats: ", kCategoriesFile},
+      {"no tables at all",
+       [](const std::filesystem::path& d) {
+         std::filesystem::remove(d / kCategoriesFile);
+         std::filesystem::remove(d / kMarksFile);
+       },
+       "CDCats: ", kCategoriesFile},
+      {"marks without their fields",
+       [](const std::filesystem::path& d) {
+         project_test::WriteBytes(d / kMarksFile, project_test::CategoriesXml({{1, "x"}}, 2));
+       },
+       "CDMarks: ", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir first, second;
+    project_test::WriteSampleProject(first.path());
+    std::filesystem::create_directories(first.path() / "MarksIcons");
+    project_test::WritePng(first.path() / "MarksIcons" / "one.png", 1, 1, 0xFF000000);
+    project_test::WriteSampleProject(second.path());
+    std::filesystem::create_directories(second.path() / "MarksIcons");
+    project_test::WritePng(second.path() / "MarksIcons" / "two.png", 1, 1, 0xFF000000);
+    c.spoil(second.path());
+
+    MarksProject project;
+    project.OpenProject(first.dir());
+    DataTable& marks = project.CDMarks();
+    marks.Edit();
+    marks.SetAsString(marks.Field("name"), "edited");
+    marks.Post();
+    try {
+      project.OpenProject(second.dir());
+      FAIL() << "the open went on";
+    } catch (const Error& e) {
+      const std::string message = e.what();
+      EXPECT_TRUE(message.starts_with(c.table)) << message;
+      if (c.file) {
+        EXPECT_NE(message.find(second.dir() + c.file), std::string::npos) << message;
+      }
+    }
+    EXPECT_EQ(project.ProjectDir(), first.dir());
+    EXPECT_EQ(project.Caption(), "Project :" + first.dir());
+    EXPECT_EQ(iconNames(project), std::vector<std::string>{"one.png"});
+    ASSERT_TRUE(project.CDCats().Active());
+    ASSERT_TRUE(marks.Active());
+    EXPECT_EQ(project.CDCats().SourceFile(), first.path() / kCategoriesFile);
+    EXPECT_EQ(marks.SourceFile(), first.path() / kMarksFile);
+    EXPECT_TRUE(project.HasUnsavedChanges());
+    EXPECT_EQ(marks.AsString(marks.Field("name")), "edited");
+    // And the window can still save its changes where they came from.
+    project.SaveProject();
+    MarksProject reopened;
+    reopened.OpenProject(first.dir());
+    EXPECT_FALSE(reopened.HasUnsavedChanges());
   }
-  EXPECT_TRUE(project.CDCats().Active());
-  EXPECT_FALSE(project.CDMarks().Active());
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     waybook::DataTable& marks = project.CDMarks();
     for (cats.First(); !cats.Eof(); cats.Next()) {
       std::string line = cats.AsString(cats.Field("name")) + ":";
-      for (marks.First(); !marks.Eof(); marks.Next()) line += " " + marks.AsString(marks.Field("name"));
+      for (marks.First(); !marks.Eof(); marks.Next())
+        line += " " + marks.AsString(marks.Field("name"));
       std::printf("%s\n", line.c_str());
     }
   } catch (const std::exception& e) {

@@ -164,10 +164,10 @@ TEST(SaveProjectTest, WithoutAProjectNothingIsWrittenAnywhere) {
 TEST(SaveProjectTest, AMissingMarksFileRefreshesTheCategoriesBackupAndWritesNothing) {
   TempDir temp;
   project_test::WriteSampleProject(temp.path());
-  std::filesystem::remove(temp.path() / kMarksFile);
   const std::string catsAsOpened = ReadBytes(temp.path() / kCategoriesFile);
   MarksProject project;
-  EXPECT_THROW(project.OpenProject(temp.path().string()), Error);
+  project.OpenProject(temp.path().string());
+  std::filesystem::remove(temp.path() / kMarksFile);
   renameFirstCategory(project, "edited");
 
   const std::string error = errorOf([&] { project.SaveProject(); });
@@ -184,10 +184,11 @@ TEST(SaveProjectTest, AMissingMarksFileRefreshesTheCategoriesBackupAndWritesNoth
 TEST(SaveProjectTest, AClosedMarksTableStopsTheSaveWithTheCategoriesEditsStillCounted) {
   TempDir temp;
   project_test::WriteSampleProject(temp.path());
-  project_test::WriteBytes(temp.path() / kMarksFile, "not a datapacket");
   const std::string catsAsOpened = ReadBytes(temp.path() / kCategoriesFile);
   MarksProject project;
-  EXPECT_THROW(project.OpenProject(temp.path().string()), Error);
+  project.OpenProject(temp.path().string());
+  project_test::WriteBytes(temp.path() / kMarksFile, "not a datapacket");
+  project.CDMarks().Close();
   renameFirstCategory(project, "edited");
 
   EXPECT_EQ(errorOf([&] { project.SaveProject(); }),
@@ -198,7 +199,7 @@ TEST(SaveProjectTest, AClosedMarksTableStopsTheSaveWithTheCategoriesEditsStillCo
   EXPECT_EQ(project.CDCats().ChangeCount(), 1);
 }
 
-TEST(SaveProjectTest, TablesOfAnotherDirectoryAreNeverWrittenIntoTheProject) {
+TEST(SaveProjectTest, AfterAFailedOpenOfAnotherDirectoryTheSaveGoesToTheProjectStillOpen) {
   TempDir first, second;
   project_test::WriteSampleProject(first.path());
   project_test::WriteSampleProject(second.path());
@@ -211,15 +212,17 @@ TEST(SaveProjectTest, TablesOfAnotherDirectoryAreNeverWrittenIntoTheProject) {
   insertMark(project, "made in the first project");
   EXPECT_THROW(project.OpenProject(second.path().string()), Error);
 
-  const std::string error = errorOf([&] { project.SaveProject(); });
+  EXPECT_EQ(project.ProjectDir(), first.dir());
 
-  EXPECT_EQ(error, "CDCats: Cannot save the table to '" + second.dir() + kCategoriesFile +
-                       "': it holds the data of '" + first.dir() + kCategoriesFile + "'");
-  EXPECT_EQ(ReadBytes(first.path() / kMarksFile), firstMarks);
+  project.SaveProject();
+
+  EXPECT_NE(ReadBytes(first.path() / kMarksFile), firstMarks);
+  EXPECT_NE(ReadBytes(first.path() / kMarksFile).find("made in the first project"),
+            std::string::npos);
   EXPECT_EQ(ReadBytes(second.path() / kMarksFile), secondMarks);
   EXPECT_EQ(project_test::FolderEntries(second.path()),
             (std::vector<std::string>{"Categorymarks.sml", "MarksIcons", "marks.sml"}));
-  EXPECT_EQ(project.CDMarks().ChangeCount(), 1);
+  EXPECT_EQ(project.CDMarks().ChangeCount(), 0);
 }
 
 TEST(SaveProjectTest, AReindexedTableIsStillSavedToItsOwnFile) {

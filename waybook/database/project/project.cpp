@@ -1,5 +1,6 @@
 #include "database/project/project.h"
 
+#include <optional>
 #include <system_error>
 
 #include "database/project/marks_tables.h"
@@ -35,33 +36,66 @@ std::string MarksProject::Caption() const {
 }
 
 void MarksProject::OpenProject(std::string_view path) {
-  FProjectDir = ProjectDirFromPath(path);
-  repairNote_.clear();
-  LoadIconImages(FProjectDir);
-
-  // No save of another window may replace the files while they are read,
-  // and a save that was interrupted is completed or dropped first.
-  ProjectFolderLock lock(FProjectDir, ProjectFolderLock::Mode::Exclusive);
-  if (lock.Descriptor() >= 0) {
-    try {
-      repairNote_ = RepairInterruptedSave(FProjectDir);
-    } catch (const Error&) {
-      // A folder we may not write to: its tables are read as they are.
+  // Nothing of the project open now changes until the new one has been read
+  // whole: a failed open leaves the directory, the tables with their pending
+  // changes and the icons as they were.
+  const std::string dir = ProjectDirFromPath(path);
+  const std::filesystem::path catsFile = dir + kCategoriesFile;
+  const std::filesystem::path marksFile = dir + kMarksFile;
+  std::string repairNote;
+  Datapacket catsPacket;
+  Datapacket marksPacket;
+  FileStamp catsStamp;
+  FileStamp marksStamp;
+  {
+    // No save of another window may replace the files while they are read,
+    // and a save that was interrupted is completed or dropped first. A batch
+    // run that holds the folder already reads under its own lock.
+    std::optional<ProjectFolderLock> ownLock;
+    if (heldLock_ == nullptr || heldLock_->Dir() != std::filesystem::path(dir)) {
+      ownLock.emplace(dir, ProjectFolderLock::Mode::Exclusive);
     }
-    lock.Change(ProjectFolderLock::Mode::Shared);
+    ProjectFolderLock& lock = ownLock ? *ownLock : *heldLock_;
+    if (lock.Descriptor() >= 0) {
+      try {
+        repairNote = RepairInterruptedSave(dir);
+      } catch (const Error&) {
+        // A folder we may not write to: its tables are read as they are.
+      }
+      if (ownLock) lock.Change(ProjectFolderLock::Mode::Shared);
+    }
+    catsStamp = FileStamp::Of(catsFile);
+    catsPacket = cats_.ReadFile(catsFile);
+    cats_.CheckFields(catsPacket);
+    marksStamp = FileStamp::Of(marksFile);
+    marksPacket = marks_.ReadFile(marksFile);
+    marks_.CheckFields(marksPacket);
   }
 
-  const std::filesystem::path catsFile = FProjectDir + kCategoriesFile;
-  catsOrigin_.clear();
-  catsStamp_ = FileStamp::Of(catsFile);
-  cats_.LoadFromFile(catsFile);
-  catsOrigin_ = catsFile;
+  IconImageList previousIcons = std::move(FIconImages);
+  try {
+    LoadIconImages(dir);
+  } catch (...) {
+    FIconImages = std::move(previousIcons);
+    throw;
+  }
 
-  const std::filesystem::path marksFile = FProjectDir + kMarksFile;
+  FProjectDir = dir;
+  repairNote_ = std::move(repairNote);
+  catsOrigin_.clear();
   marksOrigin_.clear();
-  marksStamp_ = FileStamp::Of(marksFile);
-  marks_.LoadFromFile(marksFile);
+  catsStamp_ = catsStamp;
+  cats_.Open(std::move(catsPacket), catsFile);
+  catsOrigin_ = catsFile;
+  marksStamp_ = marksStamp;
+  marks_.Open(std::move(marksPacket), marksFile);
   marksOrigin_ = marksFile;
+}
+
+void MarksProject::HoldFolderLock(std::string_view path) {
+  heldLock_.reset();
+  heldLock_ = std::make_unique<ProjectFolderLock>(ProjectDirFromPath(path),
+                                                  ProjectFolderLock::Mode::Exclusive);
 }
 
 bool MarksProject::TablesChangedOnDisk() const {

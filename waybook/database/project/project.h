@@ -4,6 +4,7 @@
 // A window holds one of these and shows the errors its operations raise.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "database/datapacket/error.h"
 #include "database/project/file_stamp.h"
 #include "database/project/project_icons.h"
+#include "database/project/save_commit.h"
 #include "database/table/data_table.h"
 
 namespace waybook {
@@ -78,10 +80,18 @@ class MarksProject {
   // "Project :" and the project directory; "Edit Marks" while none is open.
   std::string Caption() const;
 
-  // Opens a directory as the project: the directory and the caption change
-  // first, then the icons are loaded, then the categories and the marks
-  // table. A step that fails throws and the steps after it do not run.
+  // Opens a directory as the project: both tables are read and their fields
+  // checked, then the icons are loaded, and only then do the directory, the
+  // caption, the tables and the icons change. An open that fails throws and
+  // leaves all of them (and the pending changes) as they were.
   void OpenProject(std::string_view path);
+
+  // Takes the folder's exclusive lock (see ProjectFolderLock) and holds it
+  // until ReleaseFolderLock or the project's end. Opens and saves of that
+  // folder use it in place of taking their own, so that a batch run reads and
+  // writes the tables with no other save in between.
+  void HoldFolderLock(std::string_view path);
+  void ReleaseFolderLock() { heldLock_.reset(); }
   // Refills the icon list from `dir` + "MarksIcons".
   void LoadIconImages(const std::string& dir);
 
@@ -123,6 +133,7 @@ class MarksProject {
   FileStamp catsStamp_;
   FileStamp marksStamp_;
   std::string repairNote_;
+  std::unique_ptr<ProjectFolderLock> heldLock_;
 };
 
 }  // namespace waybook

@@ -58,7 +58,10 @@ SaveReport MarksProject::SaveProject(SaveMode mode) {
   checkTableOrigin(cats_, catsOrigin_, kCategoriesFile);
   checkTableOrigin(marks_, marksOrigin_, kMarksFile);
 
-  ProjectFolderLock lock(FProjectDir, ProjectFolderLock::Mode::Exclusive);
+  std::optional<ProjectFolderLock> ownLock;
+  if (heldLock_ == nullptr || heldLock_->Dir() != std::filesystem::path(FProjectDir)) {
+    ownLock.emplace(FProjectDir, ProjectFolderLock::Mode::Exclusive);
+  }
   RepairInterruptedSave(FProjectDir);
   SaveReport report;
   const FileStamp catsOnDisk = FileStamp::Of(FProjectDir + kCategoriesFile);

@@ -140,7 +140,7 @@ std::size_t removeStaleTemporaries(const std::filesystem::path& dir) {
 }  // namespace
 
 ProjectFolderLock::ProjectFolderLock(const std::filesystem::path& dir, Mode mode)
-    : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    : dir_(dir), fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
   Change(mode);
 }
 

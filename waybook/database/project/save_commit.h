@@ -29,11 +29,13 @@ class ProjectFolderLock {
 
   // Changes the lock held; waits for others as the constructor does.
   void Change(Mode mode);
+  const std::filesystem::path& Dir() const { return dir_; }
   // The folder, open for its lock and for flushing its entries to disk;
   // -1 when it could not be opened.
   int Descriptor() const { return fd_.get(); }
 
  private:
+  std::filesystem::path dir_;
   FileDescriptor fd_;
 };
 

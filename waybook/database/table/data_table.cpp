@@ -8,6 +8,17 @@
 #include "database/datapacket/value_text.h"
 
 namespace waybook {
+namespace {
+
+long FindFieldIn(const std::vector<FieldDef>& fields, std::string_view name) {
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    if (EqualsIgnoringAsciiCase(fields[f].name, name)) return long(f);
+  }
+  return -1;
+}
+
+}  // namespace
+
 DataTable::DataTable(std::string componentName)
     : name_(std::move(componentName)),
       listeners_(std::make_shared<std::map<int, TableListener>>()),
@@ -96,24 +107,25 @@ void DataTable::Close() {
 
 void DataTable::LoadFromFile(const std::filesystem::path& file) {
   Close();
-  Datapacket packet;
+  Open(ReadFile(file), file);
+}
+
+Datapacket DataTable::ReadFile(const std::filesystem::path& file) const {
   try {
     FileWindow bytes(file);
-    packet = ReadDatapacket(bytes);
+    return ReadDatapacket(bytes);
   } catch (const Error& e) {
     const std::string what = e.what();
     if (what.find(file.string()) != std::string::npos) fail(what);
     fail(what + " in file '" + file.string() + "'");
   }
-  Open(std::move(packet));
-  sourceFile_ = file;
 }
 
-void DataTable::Open(Datapacket packet) {
+void DataTable::Open(Datapacket packet, const std::filesystem::path& source) {
   Close();
   packet_ = std::move(packet);
   try {
-    validateFields();
+    CheckFields(packet_);
     parseIndexFields();
   } catch (...) {
     packet_ = Datapacket();
@@ -123,15 +135,16 @@ void DataTable::Open(Datapacket packet) {
   ++generation_;
   active_ = true;
   state_ = TableState::Browse;
+  sourceFile_ = source;
   buildIndex();
   refreshPresentation(kNoRow, 0);
 }
 
-void DataTable::validateFields() {
+void DataTable::CheckFields(const Datapacket& packet) const {
   for (const auto& expected : expected_) {
-    const long f = FindField(expected.name);
+    const long f = FindFieldIn(packet.fields, expected.name);
     if (f < 0) fail("Field '" + expected.name + "' not found");
-    const std::string actual = FieldTypeName(packet_.fields[std::size_t(f)]);
+    const std::string actual = FieldTypeName(packet.fields[std::size_t(f)]);
     if (actual != expected.typeName) {
       fail("Type mismatch for field '" + expected.name + "', expecting: " + expected.typeName +
            " actual: " + actual);
@@ -260,12 +273,7 @@ void DataTable::MergeChangeLog() {
   notify(TableEvent::DataSetChanged);
 }
 
-long DataTable::FindField(std::string_view name) const {
-  for (std::size_t f = 0; f < packet_.fields.size(); ++f) {
-    if (EqualsIgnoringAsciiCase(packet_.fields[f].name, name)) return long(f);
-  }
-  return -1;
-}
+long DataTable::FindField(std::string_view name) const { return FindFieldIn(packet_.fields, name); }
 
 std::size_t DataTable::Field(std::string_view name) const {
   const long f = FindField(name);

@@ -105,8 +105,15 @@ class DataTable {
   void Close();
   // Opens the file in whichever form it has. On failure the table is closed.
   void LoadFromFile(const std::filesystem::path& file);
-  // Takes a packet as the table's complete data. On failure the table is closed.
-  void Open(Datapacket packet);
+  // Reads a file as LoadFromFile does, without opening it: the table is left
+  // as it is. Throws Error naming the table and the file.
+  Datapacket ReadFile(const std::filesystem::path& file) const;
+  // Throws Error naming the table when the packet lacks a field the table
+  // expects, or has one of another type (what Open checks first).
+  void CheckFields(const Datapacket& packet) const;
+  // Takes a packet as the table's complete data, read from `source` (empty:
+  // from no file). On failure the table is closed.
+  void Open(Datapacket packet, const std::filesystem::path& source = {});
   // The file the table was last opened from; empty after Open or SetDataFromText.
   const std::filesystem::path& SourceFile() const { return sourceFile_; }
 
@@ -253,7 +260,6 @@ class DataTable {
   void checkEditing() const;
   void setFromText(std::size_t field, std::string_view text);
   void notify(TableEvent event);
-  void validateFields();
   void ensureAutoIncValue();
   void buildIndex();
   void parseIndexFields();

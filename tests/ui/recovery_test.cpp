@@ -14,6 +14,7 @@
 #include <QUndoStack>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "database/project/recovery_journal.h"
@@ -124,23 +125,40 @@ TEST_F(RecoveryTest, LoadAsksBeforeItReplacesUnsavedChanges) {
   EXPECT_EQ(dialogs_.saveQuestions, 0);
 }
 
-TEST_F(RecoveryTest, ALoadThatFindsNoTablesKeepsTheProjectAndItsChanges) {
-  const fs::path installed = fs::path(temp_.path().toStdString()) / "bin";
-  fs::create_directories(installed);
-  TfrmMain window(dialogs_, installed.string());
-  window.show();
-  window.OpenProjectAtStart(projectDir_.string());
-  RenameFirstMark(window, QStringLiteral("Kept"));
-  const QString caption = ShownTitle(window);
-  ClickMenu(window, "Load1");
-  ASSERT_EQ(dialogs_.errors.size(), 1);
-  EXPECT_TRUE(dialogs_.errors[0].contains(QString::fromStdString(installed.string())));
-  EXPECT_EQ(dialogs_.saveQuestions, 0) << "nothing to ask about when nothing can be loaded";
-  EXPECT_EQ(ShownTitle(window), caption);
-  EXPECT_EQ(Text(window.GRMarks(), 0, "name"), QStringLiteral("Kept"));
-  EXPECT_EQ(window.Edit().History().Stack().count(), 1);
-  ClickMenu(window, "Save1");
-  EXPECT_NE(ReadFile(projectDir_ / "marks.sml").find("Kept"), std::string::npos);
+// Installed programs have no tables beside them; a damaged table fails the
+// open after the question, answered "No": either way the window keeps its
+// project, its changes and their history.
+TEST_F(RecoveryTest, ALoadThatFailsKeepsTheProjectAndItsChanges) {
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "a damaged marks table" : "no tables");
+    const fs::path installed = fs::path(temp_.path().toStdString()) / (damaged ? "bad" : "bin");
+    fs::create_directories(installed);
+    if (damaged) {
+      WriteProjectTables(installed, {{1, "C"}}, {{1, "M", 1}});
+      std::ofstream(installed / "marks.sml") << "<?xml version=\"1.0\"?><DATAPACKET";
+    }
+    dialogs_.errors.clear();
+    dialogs_.saveQuestions = 0;
+    dialogs_.closeAnswer = TCloseAnswer::caNo;
+    TfrmMain window(dialogs_, installed.string());
+    window.show();
+    window.OpenProjectAtStart(projectDir_.string());
+    RenameFirstMark(window, QStringLiteral("Kept"));
+    const QString caption = ShownTitle(window);
+    ClickMenu(window, "Load1");
+    ASSERT_EQ(dialogs_.errors.size(), 1);
+    EXPECT_TRUE(dialogs_.errors[0].contains(QString::fromStdString(installed.string())))
+        << dialogs_.errors[0].toStdString();
+    // Nothing to ask about when the folder has nothing to load.
+    EXPECT_EQ(dialogs_.saveQuestions, damaged ? 1 : 0);
+    EXPECT_EQ(ShownTitle(window), caption);
+    EXPECT_EQ(Text(window.GRMarks(), 0, "name"), QStringLiteral("Kept"));
+    EXPECT_EQ(window.Edit().History().Stack().count(), 1);
+    EXPECT_TRUE(window.Journal().Writer().HasFile());
+    ClickMenu(window, "Save1");
+    EXPECT_NE(ReadFile(projectDir_ / "marks.sml").find("Kept"), std::string::npos);
+    WriteProjectTables(projectDir_, {{1, Cp("Родники")}}, {{11, "A", 1, 1}});
+  }
 }
 
 TEST_F(RecoveryTest, ABatchRunLeavesTheJournalAndSaysItIsThere) {

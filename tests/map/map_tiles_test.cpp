@@ -2,7 +2,10 @@
 // and the checks of every call the page makes on the web channel.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <cmath>
@@ -10,6 +13,7 @@
 #include <limits>
 
 #include "ui/map/map_bridge.h"
+#include "ui/map/map_settings.h"
 #include "ui/map/map_tiles.h"
 
 namespace waybook {
@@ -114,6 +118,61 @@ TEST(MapTiles, TheAttributionIsTextWithOnlyWebLinksKept) {
   for (const Case& c : cases) {
     EXPECT_EQ(AttributionHtml(QString::fromUtf8(c.attribution)).toStdString(), c.html)
         << c.attribution;
+  }
+}
+
+// The attribution comes from where the tile URL came from: the
+// environment's never goes with the file's URL, nor the file's with the
+// environment's.
+TEST(MapTiles, TheAttributionComesWithTheTileUrlFromOnePlace) {
+  struct Case {
+    const char* label;
+    const char* envUrl;
+    const char* envAttribution;
+    const char* fileUrl;
+    const char* fileAttribution;
+    const char* url;
+    const char* attribution;
+  };
+  const Case cases[] = {
+      {"both in both", "https://e.example.org/{z}/{x}/{y}.png", "E",
+       "https://f.example.org/{z}/{x}/{y}.png", "F", "https://e.example.org/{z}/{x}/{y}.png", "E"},
+      {"URL from the environment, attribution in the file", "https://e.example.org/{z}/{x}/{y}.png",
+       nullptr, "", "F", "https://e.example.org/{z}/{x}/{y}.png", ""},
+      {"URL from the file, attribution in the environment", nullptr, "E",
+       "https://f.example.org/{z}/{x}/{y}.png", "", "https://f.example.org/{z}/{x}/{y}.png", ""},
+      {"URL and attribution from the file", nullptr, "E", "https://f.example.org/{z}/{x}/{y}.png",
+       "F", "https://f.example.org/{z}/{x}/{y}.png", "F"},
+  };
+  const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+  for (const Case& c : cases) {
+    QTemporaryDir config;
+    ASSERT_TRUE(QDir(config.path()).mkpath("waybook"));
+    QFile ini(config.filePath("waybook/waybook.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QByteArray("[map]\ntileUrl=") + c.fileUrl + "\ntileAttribution=" + c.fileAttribution +
+              "\n");
+    ini.close();
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    for (const auto& [name, value] : {std::pair{"WAYBOOK_TILE_URL", c.envUrl},
+                                      std::pair{"WAYBOOK_TILE_ATTRIBUTION", c.envAttribution}}) {
+      if (value == nullptr) {
+        qunsetenv(name);
+      } else {
+        qputenv(name, value);
+      }
+    }
+    const TMapSettings settings = DesignedMapSettings();
+    ASSERT_EQ(settings.tiles.size(), 1u);
+    EXPECT_EQ(settings.tiles[0].urlTemplate.toStdString(), c.url) << c.label;
+    EXPECT_EQ(settings.tiles[0].attribution.toStdString(), c.attribution) << c.label;
+  }
+  qunsetenv("WAYBOOK_TILE_URL");
+  qunsetenv("WAYBOOK_TILE_ATTRIBUTION");
+  if (savedConfig.isNull()) {
+    qunsetenv("XDG_CONFIG_HOME");
+  } else {
+    qputenv("XDG_CONFIG_HOME", savedConfig);
   }
 }
 

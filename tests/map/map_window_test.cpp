@@ -339,6 +339,28 @@ TEST_F(MapWindowTest, WithoutThePluginThePanelSaysSoAndTheWindowWorksOn) {
   EXPECT_EQ(PanelWidth(*window), 2);
 }
 
+// A tile URL template with a key the map cannot fill is reported above the
+// map, naming where it was set; the map itself works on without tiles.
+TEST_F(MapWindowTest, AnUnknownKeyInTheTileUrlIsReportedAboveTheMap) {
+  qputenv("WAYBOOK_TILE_URL", "https://tiles.example.org/{z}/{x}/{y}.png?key={apikey}");
+  auto window = LoadedWindow();
+  MapView& map = ShowMap(*window);
+  auto* note = window->findChild<QLabel*>(QStringLiteral("MapTileNote"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_EQ(note->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(note->text().contains("{apikey}")) << note->text().toStdString();
+  EXPECT_TRUE(note->text().contains("WAYBOOK_TILE_URL")) << note->text().toStdString();
+  EXPECT_LE(note->geometry().bottom(), map.Widget().geometry().top());
+  EXPECT_EQ(
+      PageValue(map, QStringLiteral("document.querySelectorAll('.leaflet-tile').length")).toInt(),
+      0);
+  DoubleClickMark(*window, "Родник");
+  EXPECT_TRUE(PageSnapshot(map)["marker"].toObject()["visible"].toBool());
+  ClickMenu(*window, "Show1");
+  EXPECT_FALSE(note->isVisible());
+}
+
 // The window with the map shown and a polygon drawn over tiles of a local
 // folder, saved as map_window.png (map_window_xcb.png on an X display)
 // beside the test for a person to look at.

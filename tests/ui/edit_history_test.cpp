@@ -79,6 +79,17 @@ const StepCase kSteps[] = {
        Steps::Key(marks, Qt::Key_Up);
      },
      "Undo edit of \"Renamed\""},
+    // An "&" in a name is shown, never taken for an access key.
+    {"CellEditWithAmpersand",
+     [](EditHistoryTest&, TfrmMain& w, FakeDialogs&) {
+       DataGrid& marks = w.GRMarks();
+       Steps::Click(marks, 1, "name");
+       Steps::Click(marks, 1, "name");
+       ASSERT_TRUE(QTest::qWaitFor([&] { return Steps::Editor(marks) != nullptr; }));
+       Steps::TypeIntoEditor(marks, "Ford & path 61");
+       Steps::Key(marks, Qt::Key_Up);
+     },
+     "Undo edit of \"Ford && path 61\""},
     {"InsertedRow",
      [](EditHistoryTest&, TfrmMain& w, FakeDialogs&) {
        DataGrid& marks = w.GRMarks();

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -96,6 +97,40 @@ TEST(EditorDialogs, BoxesCarryTheApplicationTitle) {
       box.button(QMessageBox::Ok)->click();
     });
     dialogs.ShowMessage(nullptr, "Exported 12 objects", QString());
+    EXPECT_TRUE(answer.Answered());
+  }
+}
+
+// A message naming a category or a file shows its markup as it is written:
+// nothing drawn from it (a picture, a link that opens a file).
+TEST(EditorDialogs, BoxesShowNamesAsTextNeverAsMarkup) {
+  const QString name = QString::fromUtf8(
+      "<img src=\"file:///usr/share/pixmaps/debian-logo.png\"><a "
+      "href=\"file:///tmp/x.desktop\">Click</a> & <b>Броды</b>");
+  QtEditorDialogs dialogs;
+  const auto textOnly = [&](QWidget& dialog) {
+    auto& box = dynamic_cast<QMessageBox&>(dialog);
+    EXPECT_EQ(box.textFormat(), Qt::PlainText);
+    int shown = 0;
+    for (const QLabel* label : box.findChildren<QLabel*>()) {
+      if (!label->text().contains(name)) continue;
+      ++shown;
+      EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    }
+    EXPECT_GE(shown, 1);
+  };
+  const std::function<void()> shows[] = {
+      [&] { dialogs.ShowError(nullptr, name); },
+      [&] { dialogs.ShowMessage(nullptr, QStringLiteral("Imported into ") + name, name); },
+      [&] { dialogs.AskConfirmation(nullptr, QStringLiteral("Delete ") + name + "?"); },
+      [&] { dialogs.AskOverwrite(nullptr, name + QStringLiteral(" was changed on disk")); },
+  };
+  for (const auto& show : shows) {
+    ModalAnswer answer([&](QWidget& dialog) {
+      textOnly(dialog);
+      dynamic_cast<QMessageBox&>(dialog).reject();
+    });
+    show();
     EXPECT_TRUE(answer.Answered());
   }
 }

@@ -3,10 +3,21 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace waybook {
+namespace {
+
+// Messages name marks, categories and files: they are shown as text, never
+// read as markup.
+void ShowAsText(QMessageBox& box) {
+  box.setTextFormat(Qt::PlainText);
+  for (QLabel* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+}
+
+}  // namespace
 
 QStringList QtNameFilters(const QString& filter) {
   const QStringList parts = filter.split(QChar('|'));
@@ -24,6 +35,7 @@ QStringList QtNameFilters(const QString& filter) {
 void QtEditorDialogs::ShowError(QWidget* parent, const QString& message) {
   QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), message,
                   QMessageBox::Ok, parent);
+  ShowAsText(box);
   box.exec();
 }
 
@@ -31,6 +43,7 @@ void QtEditorDialogs::ShowMessage(QWidget* parent, const QString& message, const
   QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kApplicationTitle), message,
                   QMessageBox::Ok, parent);
   box.setInformativeText(detail);
+  ShowAsText(box);
   box.exec();
 }
 
@@ -53,6 +66,7 @@ bool QtEditorDialogs::AskConfirmation(QWidget* parent, const QString& question) 
   QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), question,
                   QMessageBox::Ok | QMessageBox::Cancel, parent);
   box.setEscapeButton(QMessageBox::Cancel);
+  ShowAsText(box);
   return box.exec() == QMessageBox::Ok;
 }
 
@@ -64,6 +78,7 @@ bool QtEditorDialogs::AskOverwrite(QWidget* parent, const QString& reason) {
   QPushButton* cancel = box.addButton(QMessageBox::Cancel);
   box.setDefaultButton(cancel);
   box.setEscapeButton(cancel);
+  ShowAsText(box);
   box.exec();
   return box.clickedButton() == overwrite;
 }

@@ -34,6 +34,15 @@ EditCommands::EditCommands(QWidget& window, MarksProject& project, DataGrid& cat
   undo_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
   redo_->setShortcuts(
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  // A step's text names marks and categories: shown as text, an "&" in a
+  // name is no access key. (The stack's own update runs first.)
+  const auto caption = [](QAction* action, const QString& prefix) {
+    return [action, prefix](const QString& text) {
+      action->setText(text.isEmpty() ? prefix : prefix + u' ' + QString(text).replace(u'&', "&&"));
+    };
+  };
+  connect(&stack, &QUndoStack::undoTextChanged, undo_, caption(undo_, QStringLiteral("Undo")));
+  connect(&stack, &QUndoStack::redoTextChanged, redo_, caption(redo_, QStringLiteral("Redo")));
   for (QAction* action : {undo_, redo_}) {
     // An open cell editor or the memo takes these keys for its own text.
     action->setShortcutContext(Qt::WindowShortcut);

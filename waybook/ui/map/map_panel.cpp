@@ -8,12 +8,15 @@
 #include <QPointer>
 #include <QSplitter>
 #include <QToolBar>
+#include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
+#include <memory>
 
 #include "ui/grid/table_text.h"
 #include "ui/map/map_script.h"
+#include "ui/map/map_tiles.h"
 #include "ui/map/map_view.h"
 #include "ui/map/map_view_loader.h"
 
@@ -72,6 +75,7 @@ void MapPanel::activate() {
   mapCreated_ = false;
   if (!ensureView()) return;
   tools_->show();
+  if (tileNote_ != nullptr) tileNote_->show();
   fitViewToPanel();
   view_->Widget().show();
   view_->LoadPage();
@@ -82,6 +86,7 @@ void MapPanel::deactivate() {
   mapCreated_ = false;
   if (unavailable_ != nullptr) unavailable_->hide();
   tools_->hide();
+  if (tileNote_ != nullptr) tileNote_->hide();
   if (!view_) return;
   view_->Blank();
   view_->Widget().hide();
@@ -97,11 +102,38 @@ bool MapPanel::ensureView() {
     return false;
   }
   settings_ = DesignedMapSettings();
+  auto filter = std::make_shared<const MapRequestFilter>(settings_.tiles);
   view_ = factory->CreateView(
-      pnlGoogle_, MapViewOptions{settings_.userAgent, [this] { pageLoaded(); }, bridge_});
+      pnlGoogle_,
+      MapViewOptions{settings_.userAgent, [this] { pageLoaded(); }, bridge_,
+                     [filter](const QUrl& url, bool image) { return filter->Allows(url, image); }});
   pnlGoogle_.installEventFilter(this);
+  showTileNote();
   fitViewToPanel();
   return true;
+}
+
+// A tile URL template with a key Leaflet cannot fill would only give a map
+// without tiles: the panel says so above the map.
+void MapPanel::showTileNote() {
+  QString note;
+  for (const TTileSource& source : settings_.tiles) {
+    const QString key = UnknownTileKey(source.urlTemplate);
+    if (key.isEmpty()) continue;
+    note = QStringLiteral(
+               "No map tiles: the tile URL template of %1 has the unknown key %2 "
+               "(known are {z}, {x}, {y}, {-y}, {s} and {r}): %3")
+               .arg(source.origin.isEmpty() ? QStringLiteral("the program") : source.origin, key,
+                    source.urlTemplate);
+    break;
+  }
+  if (note.isEmpty()) return;
+  tileNote_ = new QLabel(&pnlGoogle_);
+  tileNote_->setObjectName(QStringLiteral("MapTileNote"));
+  tileNote_->setTextFormat(Qt::PlainText);
+  tileNote_->setWordWrap(true);
+  tileNote_->setText(note);
+  tileNote_->setStyleSheet(QStringLiteral("QLabel { background: #FFF3CD; padding: 4px; }"));
 }
 
 // Without the plugin the window works on; the panel says why it is empty.
@@ -109,6 +141,7 @@ void MapPanel::showUnavailable(const QString& reason) {
   if (unavailable_ == nullptr) {
     unavailable_ = new QLabel(&pnlGoogle_);
     unavailable_->setWordWrap(true);
+    unavailable_->setTextFormat(Qt::PlainText);
     unavailable_->setAlignment(Qt::AlignCenter);
     pnlGoogle_.installEventFilter(this);
   }
@@ -130,6 +163,11 @@ void MapPanel::fitViewToPanel() {
   if (!tools_->isHidden()) {
     const int height = std::min(area.height(), tools_->sizeHint().height());
     tools_->setGeometry(area.x(), area.y(), area.width(), height);
+    area.setTop(area.top() + height);
+  }
+  if (tileNote_ != nullptr && !tileNote_->isHidden()) {
+    const int height = std::min(area.height(), tileNote_->heightForWidth(area.width()));
+    tileNote_->setGeometry(area.x(), area.y(), area.width(), height);
     area.setTop(area.top() + height);
   }
   if (view_) view_->Widget().setGeometry(area);

@@ -78,6 +78,7 @@ class MapPanel : public QObject {
   void deactivate();
   bool ensureView();
   void showUnavailable(const QString& reason);
+  void showTileNote();
   void fitViewToPanel();
   void pageLoaded();
   // Runs the script when the map exists; otherwise the settings wait for
@@ -96,6 +97,8 @@ class MapPanel : public QObject {
   std::unique_ptr<MapViewLoader> loader_;
   std::unique_ptr<MapView> view_;
   QLabel* unavailable_ = nullptr;
+  // Says why the map has no tiles, above it.
+  QLabel* tileNote_ = nullptr;
   QObject* bridge_ = nullptr;
   QToolBar* tools_ = nullptr;
   QAction* allMarks_ = nullptr;

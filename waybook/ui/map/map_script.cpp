@@ -1,5 +1,7 @@
 #include "ui/map/map_script.h"
 
+#include "ui/map/map_tiles.h"
+
 namespace waybook {
 namespace {
 
@@ -92,12 +94,17 @@ QString JsString(const QString& text) {
 }
 
 QString DoMapScript(const TMapSettings& settings, const TMapItems& items) {
+  // Leaflet shows names and attributions as HTML: they go as safe markup.
+  // A template with a key Leaflet cannot fill gives no tiles at all (the
+  // panel says why).
   QString tiles;
   for (const TTileSource& source : settings.tiles) {
+    if (!UnknownTileKey(source.urlTemplate).isEmpty()) continue;
     if (!tiles.isEmpty()) tiles += u',';
-    tiles +=
-        QStringLiteral("{name:%1,url:%2,attribution:%3}")
-            .arg(JsString(source.name), JsString(source.urlTemplate), JsString(source.attribution));
+    tiles += QStringLiteral("{name:%1,url:%2,attribution:%3}")
+                 .arg(JsString(source.name.toHtmlEscaped()),
+                      JsString(PageTileTemplate(source.urlTemplate)),
+                      JsString(AttributionHtml(source.attribution)));
   }
   QString script = QStringLiteral("DoMap({center:%1,zoom:%2,background:%3,tiles:[%4]});")
                        .arg(JsLatLng(settings.center), QString::number(settings.zoom),

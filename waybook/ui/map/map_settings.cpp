@@ -1,7 +1,8 @@
+#include <QSettings>
+#include <QStandardPaths>
 #include <QtGlobal>
 
 #include "ui/map/map_settings.h"
-#include "ui/start/user_settings.h"
 
 namespace waybook {
 namespace {
@@ -18,13 +19,31 @@ TMapSettings DesignedMapSettings() {
   TMapSettings settings;
   settings.userAgent = kUserAgent;
   TTileSource tiles{QStringLiteral("Road map"), QString::fromLatin1(kOsmTiles),
-                    QString::fromUtf8(kOsmAttribution)};
+                    QString::fromUtf8(kOsmAttribution), QString()};
   // Another tile server comes with its own attribution, never with the
-  // default's.
-  const QString url = UserSetting("map/tileUrl", "WAYBOOK_TILE_URL", QString());
-  if (!url.isEmpty()) {
-    tiles.urlTemplate = url;
-    tiles.attribution = UserSetting("map/tileAttribution", "WAYBOOK_TILE_ATTRIBUTION", QString());
+  // default's, and both come from one place.
+  const QString fromEnvironment = qEnvironmentVariable("WAYBOOK_TILE_URL");
+  if (!fromEnvironment.isEmpty()) {
+    tiles.urlTemplate = fromEnvironment;
+    tiles.attribution = qEnvironmentVariable("WAYBOOK_TILE_ATTRIBUTION");
+    tiles.origin = QStringLiteral("the variable WAYBOOK_TILE_URL");
+  } else {
+    // The user's settings file, asked each time as the other settings are.
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/waybook/waybook.ini");
+    const QSettings file(path, QSettings::IniFormat);
+    const auto text = [&file](const char* key) {
+      const QVariant value = file.value(QString::fromLatin1(key));
+      // The INI form reads an unquoted value with commas as a list.
+      return value.typeId() == QMetaType::QStringList ? value.toStringList().join(QChar(','))
+                                                      : value.toString();
+    };
+    const QString url = text("map/tileUrl");
+    if (!url.isEmpty()) {
+      tiles.urlTemplate = url;
+      tiles.attribution = text("map/tileAttribution");
+      tiles.origin = QStringLiteral("[map] tileUrl in %1").arg(path);
+    }
   }
   settings.tiles.push_back(std::move(tiles));
   return settings;

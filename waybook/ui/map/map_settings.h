@@ -41,6 +41,9 @@ struct TTileSource {
   QString name;
   QString urlTemplate;
   QString attribution;
+  // Where the template was set, for messages: a variable or a file's key;
+  // empty for the designed one.
+  QString origin;
 };
 
 struct TMapSettings {
@@ -55,7 +58,9 @@ struct TMapSettings {
 // The designed road map: zoom 8 at latitude 0, longitude 0 on OpenStreetMap
 // standard tiles, unless the user's settings ("[map] tileUrl" and
 // "tileAttribution") or the environment (WAYBOOK_TILE_URL and
-// WAYBOOK_TILE_ATTRIBUTION, which win) name another tile server.
+// WAYBOOK_TILE_ATTRIBUTION, which win) name another tile server. The
+// attribution comes from where the template came from, never from the
+// other place.
 TMapSettings DesignedMapSettings();
 
 }  // namespace waybook

@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QtPlugin>
 
+class QUrl;
+
 #include <functional>
 #include <memory>
 
@@ -32,6 +34,11 @@ class MapView {
   virtual void RunScript(const QString& script, std::function<void(const QVariant&)> done) = 0;
 };
 
+// Tiles of a local folder (a file:// URL template) reach the map page by
+// this scheme: the page reads no file:// URL itself. "file:///a/b.png" is
+// asked for as "waybook-tiles:///a/b.png".
+inline constexpr QLatin1StringView kLocalTileScheme("waybook-tiles");
+
 struct MapViewOptions {
   // Sent with every request of the page, tiles included.
   QByteArray userAgent;
@@ -40,6 +47,9 @@ struct MapViewOptions {
   // Published to the page's scripts as the web channel object "waybook";
   // it must outlive the view.
   QObject* bridge = nullptr;
+  // Whether the page may make a request (`image`: for a picture); every
+  // other one is blocked. Without it the page loads nothing but itself.
+  std::function<bool(const QUrl& url, bool image)> allowRequest;
 };
 
 class MapViewFactory {
@@ -50,5 +60,5 @@ class MapViewFactory {
 
 }  // namespace waybook
 
-#define WAYBOOK_MAP_VIEW_FACTORY_IID "org.waybook.MapViewFactory/1"
+#define WAYBOOK_MAP_VIEW_FACTORY_IID "org.waybook.MapViewFactory/2"
 Q_DECLARE_INTERFACE(waybook::MapViewFactory, WAYBOOK_MAP_VIEW_FACTORY_IID)

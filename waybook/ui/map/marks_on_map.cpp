@@ -7,7 +7,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -29,25 +28,44 @@ std::optional<TMarkShape> ShapeOfKind(const QString& kind) {
   return std::nullopt;
 }
 
-// The page's point list, [[lat, lon], ...].
-std::vector<GeoPoint> ParsePoints(const QString& json) {
+// The page's point list, [[lat, lon], ...], each point within the map's
+// range or one of `stored` (a vertex the map left where it was keeps its
+// place, whatever it holds); nothing when it is not that.
+std::optional<std::vector<GeoPoint>> ParsePoints(const QString& json,
+                                                 const std::vector<GeoPoint>& stored = {}) {
   const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
-  if (!document.isArray()) throw std::runtime_error("The map sent no point list");
+  if (!document.isArray()) return std::nullopt;
   std::vector<GeoPoint> points;
   for (const QJsonValue& value : document.array()) {
     const QJsonArray pair = value.toArray();
-    if (pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble()) {
-      throw std::runtime_error("The map sent a point without coordinates");
+    if (pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble()) return std::nullopt;
+    const GeoPoint point{pair[0].toDouble(), pair[1].toDouble()};
+    if (!InMapRange(point.lat, point.lon) &&
+        std::none_of(stored.begin(), stored.end(),
+                     [&](const GeoPoint& p) { return p.lat == point.lat && p.lon == point.lon; })) {
+      return std::nullopt;
     }
-    points.push_back({pair[0].toDouble(), pair[1].toDouble()});
+    points.push_back(point);
   }
   return points;
 }
 
-TMarkShape StoredShape(const DataTable& marks, DataTable::Bookmark mark) {
+// A mark has the points its shape needs, or keeps as many as it had.
+bool EnoughPoints(TMarkShape shape, std::size_t count, std::size_t had = 0) {
+  const std::size_t needed = shape == TMarkShape::msPolygon    ? 3
+                             : shape == TMarkShape::msPolyline ? 2
+                                                               : 1;
+  return count >= needed || (had > 0 && count >= had);
+}
+
+TArrayExtended StoredPoints(const DataTable& marks, DataTable::Bookmark mark) {
   const Record& record = marks.RecordAt(mark);
   const std::size_t field = marks.Field("lonlatarr");
-  return MarkShape(DecodeMarkPoints(record.IsNull(field) ? std::string_view() : record.Raw(field)));
+  return DecodeMarkPoints(record.IsNull(field) ? std::string_view() : record.Raw(field));
+}
+
+TMarkShape StoredShape(const DataTable& marks, DataTable::Bookmark mark) {
+  return MarkShape(StoredPoints(marks, mark));
 }
 
 QString MarkName(const DataTable& marks, DataTable::Bookmark mark) {
@@ -73,15 +91,19 @@ MarksOnMap::MarksOnMap(MapPanel& panel, MarksProject& project, EditHistory& hist
             viewChanged(west, south, east, north, zoom);
           });
   connect(&bridge_, &MapBridge::ViewDrawn, this, &MarksOnMap::viewDrawn);
-  connect(&bridge_, &MapBridge::MarkClicked, this,
-          [this](double id) { change([&] { hooks_.goToMark(std::int64_t(id)); }); });
+  // A click on a mark the program does not know is ignored.
+  connect(&bridge_, &MapBridge::MarkClicked, this, [this](std::int64_t id) {
+    if (index_ && index_->BookmarkOf(id) != DataTable::kNoBookmark) {
+      change([&] { hooks_.goToMark(id); });
+    }
+  });
   connect(&bridge_, &MapBridge::PointMoved, this,
-          [this](double id, double lat, double lon, double version, double generation) {
-            pointMoved({std::int64_t(id), version, generation}, lat, lon);
+          [this](std::int64_t id, double lat, double lon, double version, double generation) {
+            pointMoved({id, version, generation}, lat, lon);
           });
   connect(&bridge_, &MapBridge::VerticesEdited, this,
-          [this](double id, const QString& points, double version, double generation) {
-            verticesEdited({std::int64_t(id), version, generation}, points);
+          [this](std::int64_t id, const QString& points, double version, double generation) {
+            verticesEdited({id, version, generation}, points);
           });
   connect(&bridge_, &MapBridge::MarkPlaced, this, &MarksOnMap::markPlaced);
 
@@ -290,22 +312,27 @@ void MarksOnMap::verticesEdited(const MapMarkVersion& version, const QString& po
     DataTable& marks = project_.CDMarks();
     const DataTable::Bookmark mark = editedMark(version);
     if (mark == DataTable::kNoBookmark) return;
-    const TMarkShape shape = StoredShape(marks, mark);
+    const TArrayExtended stored = StoredPoints(marks, mark);
+    const TMarkShape shape = MarkShape(stored);
     if (shape != TMarkShape::msPolyline && shape != TMarkShape::msPolygon) return;
+    const std::vector<GeoPoint> had = EditablePoints(stored, shape);
+    const std::optional<std::vector<GeoPoint>> edited = ParsePoints(points, had);
+    if (!edited || !EnoughPoints(shape, edited->size(), had.size())) return;
     const QString name = MarkName(marks, mark);
-    SetMarkPoints(marks, mark, shape, ParsePoints(points));
+    SetMarkPoints(marks, mark, shape, *edited);
     history_.NameStep(QStringLiteral("change of the vertices of \"%1\"").arg(name));
   });
   scheduleAnswer();
   scheduleCurrent();
 }
 
+// A mark of no known shape, or without the points its shape needs, is
+// ignored.
 void MarksOnMap::markPlaced(const QString& kind, const QString& points) {
-  change([&] {
-    const std::optional<TMarkShape> shape = ShapeOfKind(kind);
-    if (!shape) throw std::runtime_error("The map placed a mark of no known shape");
-    hooks_.placeMark(*shape, ParsePoints(points));
-  });
+  const std::optional<TMarkShape> shape = ShapeOfKind(kind);
+  const std::optional<std::vector<GeoPoint>> placed = ParsePoints(points);
+  if (!shape || !placed || !EnoughPoints(*shape, placed->size())) return;
+  change([&] { hooks_.placeMark(*shape, *placed); });
 }
 
 }  // namespace waybook

@@ -28,7 +28,8 @@ function finite(lat, lon) {
 
 // Creates the map anew, its items in their designed style but not yet on
 // it. `settings`: center [lat, lon], zoom, background (CSS colour) and
-// tiles, a list of {name, url, attribution}.
+// tiles, a list of {name, url, attribution} (name and attribution as safe
+// markup).
 function DoMap(settings) {
   if (map) map.remove();
   var element = document.getElementById('map');
@@ -42,6 +43,9 @@ function DoMap(settings) {
     keyboard: true,
     doubleClickZoom: true
   });
+  // Leaflet's own link opens in the desktop browser, as the attribution's do.
+  map.attributionControl.setPrefix(
+      '<a href="https://leafletjs.com" target="_blank" rel="noopener noreferrer">Leaflet</a>');
   var layers = {};
   settings.tiles.forEach(function(tiles, index) {
     var layer = L.tileLayer(tiles.url, {attribution: tiles.attribution, maxZoom: 19});

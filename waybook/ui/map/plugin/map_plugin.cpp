@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QWebEngineProfile>
 
+#include "local_tiles.h"
 #include "ui/map/map_view.h"
 #include "web_map_view.h"
 
@@ -15,8 +16,11 @@ class WebMapViewFactory : public QObject, public MapViewFactory {
 
  public:
   std::unique_ptr<MapView> CreateView(QWidget& parent, MapViewOptions options) override {
+    // Before the browser starts, which the first profile does.
+    RegisterLocalTileScheme();
     // The default profile keeps nothing on disk and outlives every page.
     QWebEngineProfile& profile = *QWebEngineProfile::defaultProfile();
+    LocalTileHandler::InstallIn(profile);
     if (!options.userAgent.isEmpty()) {
       profile.setHttpUserAgent(QString::fromUtf8(options.userAgent));
     }

@@ -1,6 +1,7 @@
 #include "map_web_page.h"
 
 #include <QDesktopServices>
+#include <QPointer>
 
 namespace waybook {
 namespace {
@@ -9,6 +10,26 @@ namespace {
 constexpr QLatin1StringView kLoadedMessage("waybook-map:page-loaded");
 // Where the page's scripts come from.
 constexpr QLatin1StringView kPageFolder("qrc:/waybook-map/");
+
+bool WebAddress(const QUrl& url) {
+  return url.isValid() && !url.host().isEmpty() &&
+         (url.scheme() == QLatin1StringView("http") || url.scheme() == QLatin1StringView("https"));
+}
+
+// The window a link of the map asked for: it shows nothing, hands the
+// link's address to the desktop browser and goes away.
+class LinkWindow : public QWebEnginePage {
+ public:
+  LinkWindow(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+    if (!isMainFrame) return false;
+    if (WebAddress(url)) QDesktopServices::openUrl(url);
+    deleteLater();
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -22,14 +43,15 @@ void MapWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const Q
 }
 
 bool MapWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-  if (type == NavigationTypeLinkClicked) {
-    QDesktopServices::openUrl(url);
-    return false;
+  if (!isMainFrame || type == NavigationTypeLinkClicked) return false;
+  return url == QUrl(kMapPageUrl) || url == QUrl(QStringLiteral("about:blank"));
+}
+
+QWebEnginePage* MapWebPage::createWindow(WebWindowType type) {
+  if (type != WebBrowserTab && type != WebBrowserBackgroundTab && type != WebBrowserWindow) {
+    return nullptr;
   }
-  // The map page itself comes as HTML text (a data: URL), the blank page
-  // as about:blank; the page goes nowhere else.
-  if (!isMainFrame) return false;
-  return url.scheme() == QLatin1StringView("data") || url == QUrl(QStringLiteral("about:blank"));
+  return new LinkWindow(profile(), this);
 }
 
 }  // namespace waybook

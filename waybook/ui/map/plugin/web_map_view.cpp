@@ -1,9 +1,9 @@
 #include "web_map_view.h"
 
-#include <QFile>
 #include <QWebChannel>
 #include <QWebEngineSettings>
 
+#include "map_request_interceptor.h"
 #include "map_web_page.h"
 
 namespace waybook {
@@ -22,21 +22,21 @@ WebMapView::WebMapView(QWidget& parent, QWebEngineProfile& profile, MapViewOptio
     channel->registerObject(QStringLiteral("waybook"), bridge);
     page->setWebChannel(channel);
   }
-  // Tiles of a local tile folder (a file:// URL template) may be shown too.
-  page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-  page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+  // The page can only draw: it reads no files and reaches no server by
+  // itself, opens windows only on a user's click, and loads nothing the
+  // program does not allow (tiles made from the configured template).
+  QWebEngineSettings& settings = *page->settings();
+  settings.setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+  settings.setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+  settings.setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  page->setUrlRequestInterceptor(new MapRequestInterceptor(std::move(options.allowRequest), page));
   view_->setPage(page);
 }
 
 WebMapView::~WebMapView() { delete view_.data(); }
 
-// The page's text is set with a file:// base, so that it may show tiles of
-// a local tile folder; its styles and scripts come from the resources.
-void WebMapView::LoadPage() {
-  QFile page(QStringLiteral(":/waybook-map/map.html"));
-  if (!page.open(QIODevice::ReadOnly)) return;  // built in: never missing
-  view_->setHtml(QString::fromUtf8(page.readAll()), QUrl(QStringLiteral("file:///waybook-map/")));
-}
+// The page comes from the plugin's resources, with their origin.
+void WebMapView::LoadPage() { view_->load(QUrl(kMapPageUrl)); }
 
 void WebMapView::Blank() { view_->load(QUrl(QStringLiteral("about:blank"))); }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <memory>
@@ -24,6 +25,9 @@ extern "C" const char* __lsan_default_suppressions() {
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The windows' recovery journals go to a folder of this run's own.
+  const QTemporaryDir state;
+  ::setenv("XDG_STATE_HOME", state.path().toLocal8Bit().constData(), 1);
   ::testing::InitGoogleTest(&argc, argv);
   const std::unique_ptr<QApplication> application = waybook::MakeWindowApplication(argc, argv);
   waybook::UseMapPluginFolders(QCoreApplication::applicationDirPath());

@@ -26,6 +26,7 @@
 #include "ui/grid/table_text.h"
 #include "ui/map/map_mark_edits.h"
 #include "ui/start/design_scale.h"
+#include "ui/start/recent_projects.h"
 #include "ui/start/user_settings.h"
 
 namespace waybook {
@@ -132,7 +133,22 @@ void TfrmMain::CreateMenus() {
   QMenuBar& bar = *menuBar();
   bar.setObjectName(QStringLiteral("MainMenu1"));
   connect(AddItem(bar, "Load1", "Load"), &QAction::triggered, this, &TfrmMain::Load1Click);
-  connect(AddItem(bar, "Save1", "Save"), &QAction::triggered, this, &TfrmMain::Save1Click);
+  QAction* open = AddItem(bar, "Open1", "Open\u2026");
+  open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  connect(open, &QAction::triggered, this, &TfrmMain::Open1Click);
+  recentMenu_ = bar.addMenu(QStringLiteral("Open Recent"));
+  recentMenu_->setObjectName(QStringLiteral("OpenRecentMenu"));
+  recentMenu_->menuAction()->setObjectName(QStringLiteral("OpenRecent1"));
+  connect(recentMenu_, &QMenu::aboutToShow, this, &TfrmMain::FillRecentMenu);
+  QAction* save = AddItem(bar, "Save1", "Save");
+  save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  connect(save, &QAction::triggered, this, &TfrmMain::Save1Click);
+  // Ctrl+Q closes the window, with the close question.
+  auto* quit = new QAction(this);
+  quit->setObjectName(QStringLiteral("Quit1"));
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  addAction(quit);
+  connect(quit, &QAction::triggered, this, &QWidget::close);
 
   QMenu* exportMenu = bar.addMenu(QStringLiteral("Export"));
   exportMenu->setObjectName(QStringLiteral("mnExportMPMenu"));
@@ -149,7 +165,9 @@ void TfrmMain::CreateMenus() {
   connect(AddItem(*exportMenu, "mnExportVisibleGPX", "Visible to GPX"), &QAction::triggered, this,
           [this] { RunExport(&MarksExporter::ExportGpx, TExportScope::esVisible, true); });
 
-  connect(AddItem(bar, "Import1", "Import"), &QAction::triggered, this, &TfrmMain::Import1Click);
+  QAction* import = AddItem(bar, "Import1", "Import");
+  import->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+  connect(import, &QAction::triggered, this, &TfrmMain::Import1Click);
   edit_ = new EditCommands(*this, project_, *GrCats_, *GRMarks_,
                            [this](const std::exception& error) { ReportError(error); });
   bar.addMenu(&edit_->Menu());
@@ -304,6 +322,12 @@ void TfrmMain::OpenProject(const std::string& dir) {
   CheckOpenedProject();
   OfferRecovery();
   unsaved_->Refresh();
+  try {
+    RememberProject(project_.ProjectDir());
+  } catch (const std::exception&) {
+    // The list of recent projects is a convenience: a folder it cannot be
+    // written to costs nothing else.
+  }
 }
 
 void TfrmMain::OfferRecovery() {
@@ -448,7 +472,38 @@ void TfrmMain::Load1Click() {
   RunCommand([this] { OpenProject(exeDir_); }, true);
 }
 
-void TfrmMain::Save1Click() { SaveProjectJournaled(); }
+// An edit being typed into a cell is posted first, as leaving its row would.
+void TfrmMain::Save1Click() {
+  for (DataGrid* grid : {GrCats_, GRMarks_}) grid->CommitEditor();
+  SaveProjectJournaled();
+}
+
+void TfrmMain::Open1Click() {
+  const QString dir = dialogs_.ChooseDirectory(this);
+  if (!dir.isEmpty()) OpenAnotherProject(ToPathText(dir));
+}
+
+void TfrmMain::OpenAnotherProject(const std::string& dir) {
+  const std::string missing = MissingProjectTables(WithTrailingSeparator(dir));
+  if (!missing.empty()) {
+    dialogs_.ShowError(this, FromMessageText(missing));
+    return;
+  }
+  if (!AskToSaveChanges()) return;
+  RunCommand([&] { OpenProject(dir); }, true);
+}
+
+// The folders opened last; those that hold no project now are greyed.
+void TfrmMain::FillRecentMenu() {
+  recentMenu_->clear();
+  for (const std::string& dir : RecentProjects()) {
+    QString text = FromPathText(dir);
+    QAction* item = recentMenu_->addAction(text.replace(QChar('&'), QStringLiteral("&&")));
+    item->setEnabled(MissingProjectTables(dir).empty());
+    connect(item, &QAction::triggered, this, [this, dir] { OpenAnotherProject(dir); });
+  }
+  if (recentMenu_->isEmpty()) recentMenu_->addAction(QStringLiteral("(none)"))->setEnabled(false);
+}
 
 bool TfrmMain::SaveProjectJournaled() {
   const auto start = std::chrono::steady_clock::now();

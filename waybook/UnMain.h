@@ -85,6 +85,10 @@ class TfrmMain : public QMainWindow {
   bool FormCloseQuery();
 
   void Load1Click();
+  void Open1Click();
+  // Opens a folder as this window's project after the close question.
+  void OpenAnotherProject(const std::string& dir);
+  void FillRecentMenu();
   void Save1Click();
   void Reindex1Click();
   void New1Click();
@@ -151,6 +155,7 @@ class TfrmMain : public QMainWindow {
   DataGrid* GRMarks_ = nullptr;
   DescriptionMemo* DBMemo1_ = nullptr;
   MainLayout layout_;
+  QMenu* recentMenu_ = nullptr;
   QMenu* PopupCats_ = nullptr;
   QMenu* PopupMarks_ = nullptr;
   MapPanel* map_ = nullptr;

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "UnMain.h"
@@ -108,7 +109,7 @@ TEST_F(MainWindowTest, OpensEmptyAtTheDesignedPlaceWithTheDesignedLayout) {
   EXPECT_EQ(pnlMain->geometry().right() + 1 + 7, pnlGoogle->geometry().left());
 }
 
-TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithoutShortcuts) {
+TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithTheirShortcuts) {
   auto window = MakeWindow(projectDir_);
   struct Item {
     const char* name;
@@ -127,6 +128,8 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithoutShortcuts) {
   };
   expectItems(window->menuBar()->actions(),
               {{"Load1", "Load"},
+               {"Open1", "Open…"},
+               {"OpenRecent1", "Open Recent"},
                {"Save1", "Save"},
                {"mnExportMP", "Export"},
                {"Import1", "Import"},
@@ -173,9 +176,18 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithoutShortcuts) {
               "PopupMarks");
   EXPECT_EQ(window->GrCats().contextMenuPolicy(), Qt::CustomContextMenu);
   EXPECT_EQ(window->GRMarks().contextMenuPolicy(), Qt::CustomContextMenu);
-  // Only the edit history and the search have keys: Ctrl+Z, Ctrl+Shift+Z
-  // and Ctrl+Y; Ctrl+F.
-  EXPECT_EQ(Action(*window, "Find1").shortcut(), QKeySequence::fromString("Ctrl+F"));
+  // The edit history: Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y; the search Ctrl+F;
+  // and Ctrl+S, Ctrl+O, Ctrl+Q, Ctrl+I for saving, opening, closing and
+  // importing.
+  const std::map<QString, QString> keys = {{"Find1", "Ctrl+F"},
+                                           {"Save1", "Ctrl+S"},
+                                           {"Open1", "Ctrl+O"},
+                                           {"Quit1", "Ctrl+Q"},
+                                           {"Import1", "Ctrl+I"}};
+  for (const auto& [name, key] : keys) {
+    EXPECT_EQ(Action(*window, name.toUtf8().constData()).shortcut(), QKeySequence::fromString(key))
+        << name.toStdString();
+  }
   EXPECT_EQ(Action(*window, "Undo1").shortcuts(),
             QList<QKeySequence>{QKeySequence::fromString("Ctrl+Z")});
   EXPECT_EQ(Action(*window, "Redo1").shortcuts(),
@@ -183,7 +195,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithoutShortcuts) {
                                  QKeySequence::fromString("Ctrl+Y")}));
   for (const QAction* action : window->findChildren<QAction*>()) {
     if (action->objectName() == "Undo1" || action->objectName() == "Redo1" ||
-        action->objectName() == "Find1") {
+        keys.contains(action->objectName())) {
       continue;
     }
     EXPECT_TRUE(action->shortcut().isEmpty()) << action->objectName().toStdString();

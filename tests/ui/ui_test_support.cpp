@@ -73,6 +73,7 @@ bool FakeDialogs::AskConfirmation(QWidget*, const QString& question) {
 }
 
 QStringList FakeDialogs::AskImportFileNames(QWidget*) {
+  ++importDialogs;
   noteCursor();
   return importFiles;
 }

@@ -78,6 +78,7 @@ class FakeDialogs : public EditorDialogs {
   int saveQuestions = 0;
   QStringList confirmations;
   int directoryChoosers = 0;
+  int importDialogs = 0;
   std::vector<TSaveDialogPreset> saveDialogs;
   QStringList restoreQuestions;  // the time each names
   // Boxes and dialogs shown while the wait cursor was on.

@@ -327,4 +327,12 @@ void DataGrid::focusOutEvent(QFocusEvent* event) {
   if (table.State() == TableState::Insert && !table.Modified()) model_.CancelRecord();
 }
 
+void DataGrid::CommitEditor() {
+  if (!Editing()) return;
+  if (QWidget* editor = indexWidget(currentIndex())) {
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+}
+
 }  // namespace waybook

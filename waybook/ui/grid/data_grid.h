@@ -46,6 +46,9 @@ class DataGrid : public QTableView {
   void SetDropRowSource(std::function<int()> source) { dropRow_ = std::move(source); }
   int DropRow() const { return dropRow_ ? dropRow_() : -1; }
   bool Editing() const { return state() == QAbstractItemView::EditingState; }
+  // Gives the text of an open cell editor to the record and closes the
+  // editor, as leaving the cell would.
+  void CommitEditor();
   // Shows and hides the columns as the model's columns say now.
   void ApplyColumns() { applyColumns(); }
   // The grid row (title row 0) and column (indicator column 0) under a

@@ -146,7 +146,7 @@ TEST_F(MarksImportTest, ImportingAFileAgainAddsOnlyWhatIsNotThereWhenAsked) {
                               "<kml><Placemark><name>Hut</name><Style><IconStyle><Icon><href>"
                               "hut.png</href></Icon></IconStyle></Style><Point><coordinates>5,6"
                               "</coordinates></Point></Placemark></kml>"},
-                             {"hut.png", "hut"}}));
+                             {"hut.png", test::PngBytes(1, 1, 0xFF008000)}}));
   const TImportOptions skip{true};
   const TImportSummary first = project_.Import({file("a.GPX"), file("icons.kmz")}, {}, skip);
   EXPECT_EQ(first.Imported, 3u);

@@ -82,8 +82,13 @@ class MarksProject {
   // first, then the icons are loaded, then the categories and the marks
   // table. A step that fails throws and the steps after it do not run.
   void OpenProject(std::string_view path);
-  // Refills the icon list from `dir` + "MarksIcons".
+  // Refills the icon list from `dir` + "MarksIcons". An icon file that
+  // cannot be loaded is passed over (its marks show no icon) with a warning
+  // in OpenWarnings(); the warnings of an earlier load are dropped.
   void LoadIconImages(const std::string& dir);
+  // What the last open (or icon load) passed over, one message each, naming
+  // the file and the reason, as the errors do.
+  const std::vector<std::string>& OpenWarnings() const { return openWarnings_; }
 
   // Backs up both table files, writes both tables and only then settles
   // their changes. On any failure no table file is half written and every
@@ -123,6 +128,7 @@ class MarksProject {
   FileStamp catsStamp_;
   FileStamp marksStamp_;
   std::string repairNote_;
+  std::vector<std::string> openWarnings_;
 };
 
 }  // namespace waybook

@@ -1,18 +1,20 @@
 // libFuzzer target for one import reader, chosen when built (FUZZ_FORMAT_*).
 // Whatever the reader accepts must be marks a table can take: every mark has
 // points, all within range, icon names plain and short enough, KMZ icons
-// named once each; and the marks must go into a marks table and decode back
-// to the same points. A rejected input must be an Error with a message that
-// names the file.
+// named once each and each a picture that decodes; and the marks must go into a marks table and
+// decode back to the same points. A rejected input must be an Error with a message that names the
+// file.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "database/datapacket/error.h"
 #include "database/project/mark_geometry.h"
 #include "database/project/marks_tables.h"
+#include "database/project/project_icons.h"
 #include "database/table/data_table.h"
 #include "import/gpx_reader.h"
 #include "import/icon_names.h"
@@ -67,6 +69,12 @@ void checkMarks(const TImportResult& result) {
     for (std::size_t j = 0; j < i; ++j) {
       if (result.Icons[j].Name == result.Icons[i].Name)
         broken("an icon twice", result.Icons[i].Name);
+    }
+    // Only pictures that open, at most 256 pixels either way, are taken.
+    std::string problem;
+    const std::optional<QImage> image = DecodeIconImage(result.Icons[i].Bytes, problem);
+    if (!image || image->width() > kMaxIconSide || image->height() > kMaxIconSide) {
+      broken("an icon that is no picture an icon may be", result.Icons[i].Name + ": " + problem);
     }
   }
   for (const std::string& warning : result.Warnings) {

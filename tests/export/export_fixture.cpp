@@ -70,6 +70,43 @@ std::string Points(const std::vector<std::pair<double, double>>& lonLat) {
   return out;
 }
 
+std::vector<FixtureMark> UnrealPointMarks() {
+  // 80-bit values as stored: 2^12289, an exponent no double has, and
+  // infinity of either sign.
+  const auto record = [](std::string lon, std::string lat) {
+    return lon + lat + std::string(4, '\0');
+  };
+  const auto extended = [](double value) {
+    std::string bytes;
+    AppendExtended(bytes, value);
+    return bytes;
+  };
+  const std::string huge("\0\0\0\0\0\0\0\x80\x00\x70", 10);
+  const std::string inf("\0\0\0\0\0\0\0\x80\xFF\x7F", 10);
+  const std::string minusInf("\0\0\0\0\0\0\0\x80\xFF\xFF", 10);
+  return {
+      {.id = 1, .categoryid = 1, .name = "good point", .points = Points({{10.5, 20.25}})},
+      {.id = 2, .categoryid = 1, .name = "infinite", .points = record(inf, extended(20))},
+      {.id = 3, .categoryid = 1, .name = "beyond a double", .points = record(huge, extended(45))},
+      {.id = 4, .categoryid = 1, .name = "east of 180", .points = Points({{180.000001, 0}})},
+      {.id = 5, .categoryid = 1, .name = "south of -90", .points = Points({{0, -90.5}})},
+      {.id = 6,
+       .categoryid = 1,
+       .name = "path with one bad vertex",
+       .points = Points({{1, 1}, {2, 2}}) + record(extended(3), minusInf)},
+      {.id = 7,
+       .categoryid = 1,
+       .name = "good path",
+       .points = Points({{-180, -90}, {180, 90}, {3.5, 1}})},
+  };
+}
+
+std::vector<FixtureMark> GoodMarks() {
+  std::vector<FixtureMark> marks = UnrealPointMarks();
+  std::erase_if(marks, [](const FixtureMark& m) { return !m.name.starts_with("good"); });
+  return marks;
+}
+
 void WriteProject(const std::filesystem::path& folder, const std::vector<FixtureCategory>& cats,
                   const std::vector<FixtureMark>& marks) {
   Datapacket catPacket;

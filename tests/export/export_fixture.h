@@ -67,6 +67,17 @@ class OpenProject {
   MarksExporter exporter;
 };
 
+// Marks whose points are no real coordinates, each named for what is wrong
+// ("infinite", "beyond a double" for an 80-bit value no double can hold,
+// "east of 180", "south of -90", "path with one bad vertex"), among marks
+// whose points are fine ("good point", "good path"), all in category 1
+// ("Mixed", visible). GoodMarks() are the same without the bad ones.
+std::vector<FixtureMark> UnrealPointMarks();
+std::vector<FixtureMark> GoodMarks();
+// In the order the export meets them (by name).
+inline const std::vector<std::string> kUnrealMarkNames = {
+    "beyond a double", "east of 180", "infinite", "path with one bad vertex", "south of -90"};
+
 // Compares with tests/export/golden/<name>; with WAYBOOK_UPDATE_GOLDEN=1 in
 // the environment the golden file is rewritten instead.
 void ExpectGolden(const std::string& name, const std::string& actual);

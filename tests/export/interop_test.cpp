@@ -469,3 +469,76 @@ TEST_F(SampleInteropTest, MkgmapCompilesTheSampleMap) {
 
 }  // namespace
 }  // namespace waybook
+
+namespace waybook {
+namespace {
+
+// Data lines of a reader's table output (its title line left out).
+std::vector<std::string> DataLines(const std::string& output) {
+  std::vector<std::string> lines = Lines(output);
+  if (!lines.empty()) lines.erase(lines.begin());
+  std::erase(lines, std::string());
+  return lines;
+}
+
+// Marks whose points are infinite, beyond a double or out of range are left
+// out of each format; what is written, the two good marks, reads back in
+// every outside reader as the same values, and nothing else comes back.
+TEST(UnrealPointsInteropTest, OutsideReadersGetOnlyTheRealPoints) {
+  REQUIRE_TOOL("gpsbabel");
+  REQUIRE_TOOL("ogr2ogr");
+  test::TempDir root;
+  test::WriteProject(root.Path() / "app", {{1, "Mixed", true}}, test::UnrealPointMarks());
+  test::OpenProject project(root.Path() / "app", root.Path() / "app");
+  const auto out = [&](const char* name) { return (root.Path() / name).string(); };
+  project.exporter.ExportKml(TExportScope::esVisible, out("u.kml"));
+  project.exporter.ExportKmz(TExportScope::esVisible, out("u.kmz"));
+  project.exporter.ExportGpx(TExportScope::esVisible, out("u.gpx"));
+  project.exporter.ExportWpt(TExportScope::esVisible, out("u.wpt"));
+  project.exporter.ExportMp(TExportScope::esVisible, out("u.mp"));
+  EXPECT_EQ(project.exporter.Warnings().size(), test::kUnrealMarkNames.size());
+
+  const struct {
+    std::vector<std::string> command;
+    std::vector<std::string> lines;  // the data lines
+  } reads[] = {
+      {{"gpsbabel", "-i", "kml", "-f", out("u.kml"), "-o", "unicsv", "-F", "-"},
+       {"1,20.250000,10.500000,\"good point\",0.0"}},
+      {{"gpsbabel", "-t", "-i", "kml", "-f", out("u.kml"), "-o", "unicsv", "-F", "-"},
+       {"1,-90.000000,-180.000000,0.0", "2,90.000000,180.000000,0.0", "3,1.000000,3.500000,0.0"}},
+      {{"gpsbabel", "-i", "gpx", "-f", out("u.gpx"), "-o", "unicsv", "-F", "-"},
+       {"1,20.250000,10.500000,\"good point\""}},
+      {{"gpsbabel", "-t", "-i", "gpx", "-f", out("u.gpx"), "-o", "unicsv", "-F", "-"},
+       {"1,-90.000000,-180.000000", "2,90.000000,180.000000", "3,1.000000,3.500000"}},
+      {{"gpsbabel", "-i", "ozi,codec=windows-1251", "-f", out("u.wpt"), "-o", "unicsv", "-F", "-"},
+       {"1,-90.000000,-180.000000,\"good path\",\"2\",0",
+        "2,20.250000,10.500000,\"good point\",\"2\",0"}},
+      {{"ogr2ogr", "-f", "CSV", "/vsistdout/", out("u.kml"), "-lco", "GEOMETRY=AS_WKT", "-select",
+        "Name"},
+       {"\"LINESTRING Z (-180 -90 0,180 90 0,3.5 1.0 0)\",good path",
+        "\"POINT Z (10.5 20.25 0)\",good point"}},
+      {{"ogr2ogr", "-f", "CSV", "/vsistdout/", out("u.kmz"), "-lco", "GEOMETRY=AS_WKT", "-select",
+        "Name"},
+       {"\"LINESTRING Z (-180 -90 0,180 90 0,3.5 1.0 0)\",good path",
+        "\"POINT Z (10.5 20.25 0)\",good point"}},
+      {{"ogr2ogr", "-f", "CSV", "/vsistdout/", out("u.gpx"), "waypoints", "-lco", "GEOMETRY=AS_WKT",
+        "-select", "name"},
+       {"\"POINT (10.5 20.25)\",good point"}},
+  };
+  for (const auto& read : reads) {
+    SCOPED_TRACE(read.command[0] + " " + read.command[read.command.size() > 5 ? 4 : 1]);
+    const ToolResult result = RunTool(read.command);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(DataLines(result.output), read.lines) << result.output;
+  }
+  // The map source, which none of these readers reads, holds only the good
+  // marks' numbers (its bytes are checked against the good marks' export in
+  // the unit tests).
+  const std::string map = test::ReadFile(out("u.mp"));
+  for (const char* bad : {"inf", "nan", "180.000001", "-90.5"}) {
+    EXPECT_EQ(map.find(bad), std::string::npos) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace waybook

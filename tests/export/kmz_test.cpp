@@ -23,6 +23,9 @@ namespace {
 
 using test::Cp;
 
+// What every PNG file begins with: an icon is packed only when its file does.
+const std::string kPng("\x89PNG\r\n\x1a\n", 8);
+
 // One entry as the archive's central directory describes it.
 struct CentralEntry {
   std::string name;
@@ -188,6 +191,65 @@ TEST(KmzTest, IconFilesAreFoundOnlyInTheIconFolder) {
   }
 }
 
+// A shared icon folder may be a link; what is packed from it is still only
+// a picture: a name ending with ".png" (any case) of a file beginning with
+// the PNG signature. Everything else stays out with a warning naming it.
+TEST(KmzTest, OnlyPngPicturesArePackedFromALinkedIconFolder) {
+  test::TempDir dir;
+  const std::string png = kPng + "rest of a picture";
+  const auto shared = dir.Path() / "home" / ".ssh";
+  test::WriteFile(shared / "id_rsa", "-----BEGIN OPENSSH PRIVATE KEY-----");
+  test::WriteFile(shared / "id_rsa.pub", png);
+  test::WriteFile(shared / "camp.png", png);
+  test::WriteFile(shared / "Upper.PNG", png);
+  test::WriteFile(shared / "key.png", "-----BEGIN OPENSSH PRIVATE KEY-----");
+  std::filesystem::create_directories(dir.Path() / "app");
+  std::filesystem::create_directory_symlink(shared, dir.Path() / "app" / "MarksIcons");
+  const auto target = dir.Path() / "out.kmz";
+  std::vector<std::string> warnings;
+  WriteKmzArchive(target, dir.Path() / "app" / "MarksIcons",
+                  {"id_rsa", "camp.png", "id_rsa.pub", "key.png", "upper.png", "missing.png"},
+                  "out.kml", DeflatedData{}, &warnings);
+  std::vector<std::string> names;
+  for (const CentralEntry& e : CentralDirectory(test::ReadFile(target))) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"camp.png", "upper.png", "out.kml"}));
+  EXPECT_EQ(EntryBytes(target, "camp.png"), png);
+  ASSERT_EQ(warnings.size(), 3u) << testing::PrintToString(warnings);
+  EXPECT_TRUE(warnings[0].starts_with("The icon \"id_rsa\" is not packed into '" + target.string() +
+                                      "': its name does not end with \".png\""))
+      << warnings[0];
+  EXPECT_NE(warnings[1].find("\"id_rsa.pub\""), std::string::npos) << warnings[1];
+  EXPECT_NE(warnings[2].find("\"key.png\" is not packed"), std::string::npos) << warnings[2];
+  EXPECT_NE(warnings[2].find("is not a PNG image"), std::string::npos) << warnings[2];
+  EXPECT_TRUE(HasPngIconName("a.PnG"));
+  EXPECT_FALSE(HasPngIconName(".png"));
+  EXPECT_FALSE(HasPngIconName("a.png.txt"));
+}
+
+// The same through the export: the mark's icon named "id_rsa" is not packed,
+// and the exporter says so.
+TEST(KmzTest, TheExportSaysWhichIconsItLeftOut) {
+  test::TempDir dir;
+  const auto shared = dir.Path() / "keys";
+  test::WriteFile(shared / "id_rsa", "-----BEGIN OPENSSH PRIVATE KEY-----");
+  test::WriteProject(dir.Path() / "app", {{1, "Mine", true}},
+                     {{.id = 1,
+                       .categoryid = 1,
+                       .name = "home",
+                       .points = test::Points({{1, 2}}),
+                       .picname = "id_rsa"}});
+  std::filesystem::create_directory_symlink(shared, dir.Path() / "app" / "MarksIcons");
+  test::OpenProject project(dir.Path() / "app", dir.Path() / "app");
+  const auto target = dir.Path() / "out.kmz";
+  project.exporter.ExportKmz(TExportScope::esVisible, target.string());
+  std::vector<std::string> names;
+  for (const CentralEntry& e : CentralDirectory(test::ReadFile(target))) names.push_back(e.name);
+  EXPECT_EQ(names, std::vector<std::string>{"out.kml"});
+  EXPECT_EQ(test::ReadFile(target).find("PRIVATE KEY"), std::string::npos);
+  ASSERT_EQ(project.exporter.Warnings().size(), 1u);
+  EXPECT_NE(project.exporter.Warnings()[0].find("\"id_rsa\" is not packed"), std::string::npos);
+}
+
 // Text of the given size, lines of a few words and numbers.
 std::string DocumentText(std::size_t size) {
   static const char* const kWords[] = {"<Placemark>", "<name>",  "Родник",      "Camp",
@@ -209,7 +271,7 @@ std::string DocumentText(std::size_t size) {
 // size and CRC, and give the document back.
 TEST(KmzDocumentTest, TheDeflatedDocumentIsStoredAsItIs) {
   test::TempDir dir;
-  test::WriteFile(dir.Path() / "icons" / "airport.png", std::string(3000, 'A') + "airport");
+  test::WriteFile(dir.Path() / "icons" / "airport.png", kPng + std::string(3000, 'A') + "airport");
   const std::string big = DocumentText((std::size_t{5} << 20) / 2);  // two chunks and a half
   const std::string_view view = big;
   const struct {
@@ -272,11 +334,11 @@ class KmzExportTest : public testing::Test {
  protected:
   KmzExportTest() {
     test::WriteProject(app(), test::StandardCategories(), test::StandardMarks());
-    test::WriteFile(icons() / "airport.png", std::string(3000, 'A') + "airport");
-    test::WriteFile(icons() / "park.png", "");  // empty: stored, not deflated
-    test::WriteFile(icons() / "Музей.png", "museum");
-    test::WriteFile(icons() / "hidden.png", "hidden");  // only a hidden category uses it
-    test::WriteFile(app() / "secret.png", "secret");    // named "../secret.png" by a mark
+    test::WriteFile(icons() / "airport.png", kPng + std::string(3000, 'A') + "airport");
+    test::WriteFile(icons() / "park.png", kPng);
+    test::WriteFile(icons() / "Музей.png", kPng + "museum");
+    test::WriteFile(icons() / "hidden.png", kPng + "hidden");  // only a hidden category uses it
+    test::WriteFile(app() / "secret.png", kPng + "secret");    // named "../secret.png" by a mark
     project_ = std::make_unique<test::OpenProject>(app(), app());
   }
   std::filesystem::path app() const { return root_.Path() / "app"; }
@@ -306,7 +368,7 @@ TEST_F(KmzExportTest, IconsInListOrderThenTheDocument) {
   EXPECT_EQ(entries[1].name, "park.png");
   EXPECT_EQ(entries[2].name, "Музей.png");
   EXPECT_EQ(entries[3].name, "trip.kml");
-  const std::uint16_t methods[] = {ZIP_CM_DEFLATE, ZIP_CM_STORE, ZIP_CM_DEFLATE, ZIP_CM_DEFLATE};
+  const std::uint16_t methods[] = {ZIP_CM_DEFLATE, ZIP_CM_DEFLATE, ZIP_CM_DEFLATE, ZIP_CM_DEFLATE};
   for (std::size_t i = 0; i < entries.size(); ++i) {
     EXPECT_EQ(entries[i].method, methods[i]) << entries[i].name;
     EXPECT_EQ((entries[i].flags & 0x0800) != 0, i == 2) << entries[i].name << ": UTF-8 flag";
@@ -322,8 +384,8 @@ TEST_F(KmzExportTest, IconsInListOrderThenTheDocument) {
   EXPECT_TRUE(documentTime == DosDateTime(before) || documentTime == DosDateTime(after));
 
   EXPECT_EQ(EntryBytes(target, "Airport.PNG"), test::ReadFile(icons() / "airport.png"));
-  EXPECT_EQ(EntryBytes(target, "park.png"), "");
-  EXPECT_EQ(EntryBytes(target, "Музей.png"), "museum");
+  EXPECT_EQ(EntryBytes(target, "park.png"), kPng);
+  EXPECT_EQ(EntryBytes(target, "Музей.png"), kPng + "museum");
   test::ExpectGolden("visible_kmz.kml", EntryBytes(target, "trip.kml"));
 }
 

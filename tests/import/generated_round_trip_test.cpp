@@ -17,8 +17,9 @@ TEST(RoundTrip, AGeneratedProject) {
   options.marks = 600;
   options.seed = 7;
   generator::WriteProjectTables(root.Path() / "gen", generator::GenerateProject(options));
+  unsigned colour = 0xFF000000;
   for (const std::string& icon : generator::IconFileNames()) {
-    test::WriteFile(root.Path() / "gen" / "MarksIcons" / icon, "icon " + icon);
+    test::WriteFile(root.Path() / "gen" / "MarksIcons" / icon, test::PngBytes(1, 1, ++colour));
   }
   test::OpenProject source(root.Path() / "gen", root.Path() / "gen");
   test::ExpectRoundTrips(source.exporter, root.Path(), root.Path() / "gen" / "MarksIcons");

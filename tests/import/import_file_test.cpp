@@ -55,7 +55,7 @@ TEST(ImportFile, IconsAreKeptWhenTheFolderHoldsThemOrTheyCameWithTheFile) {
        test::Zip({{"doc.kml",
                    Kml(StyledPoint("a", "files/own.png") +
                        StyledPoint("b", "http://x.org/gone.png") + StyledPoint("c", "camp.png"))},
-                  {"files/own.png", "own"}}),
+                  {"files/own.png", test::PngBytes(1, 1, 0xFF000000)}}),
        "a |  | own.png | 1 2\nb |  |  | 1 2\nc |  | camp.png | 1 2\n",
        {{"c.kmz: the icon \"gone.png\" is not in the icon folder"}}},
   };

@@ -1,6 +1,11 @@
 #include "import_fixture.h"
 
+#include <sys/stat.h>
 #include <zip.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
 
 #include <charconv>
 #include <stdexcept>
@@ -55,7 +60,41 @@ bool HasWarning(const std::vector<std::string>& warnings, const std::vector<std:
   return false;
 }
 
-std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries) {
+std::string PngBytes(int width, int height, unsigned argb) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(argb);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) throw std::runtime_error("cannot make a PNG");
+  return bytes.toStdString();
+}
+
+std::string PngHeader(std::uint32_t width, std::uint32_t height) {
+  const auto crc32 = [](std::string_view bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+      crc ^= byte;
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+  };
+  const auto bigEndian = [](std::uint32_t value) {
+    return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+  };
+  const auto chunk = [&](std::string_view type, const std::string& data) {
+    const std::string typed = std::string(type) + data;
+    return bigEndian(std::uint32_t(data.size())) + typed + bigEndian(crc32(typed));
+  };
+  // 8-bit RGBA, deflate, no filter method, no interlace.
+  const std::string header =
+      bigEndian(width) + bigEndian(height) + std::string("\x08\x06\0\0\0", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+         chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", "");
+}
+
+std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries,
+                const std::string& link) {
   TempDir dir;
   const std::string file = (dir.Path() / "a.zip").string();
   int error = 0;
@@ -63,10 +102,18 @@ std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries)
   if (!archive) throw std::runtime_error("zip_open");
   for (const auto& [name, bytes] : entries) {
     zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-    if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t index =
+        source ? zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+    if (index < 0) {
       zip_source_free(source);
       zip_discard(archive);
       throw std::runtime_error("zip_file_add");
+    }
+    if (name == link &&
+        zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                         std::uint32_t(S_IFLNK | 0777) << 16) != 0) {
+      zip_discard(archive);
+      throw std::runtime_error("zip_file_set_external_attributes");
     }
   }
   if (zip_close(archive) != 0) throw std::runtime_error("zip_close");

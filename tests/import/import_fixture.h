@@ -2,6 +2,7 @@
 // What the import tests share: readable dumps of read marks, a fresh project
 // to import into, and running outside programs.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,8 +24,17 @@ std::string Describe(const std::vector<TImportedMark>& marks);
 // True when some warning holds every one of the pieces.
 bool HasWarning(const std::vector<std::string>& warnings, const std::vector<std::string>& pieces);
 
-// A ZIP archive of the entries (name, bytes), in order, deflated.
-std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries);
+// The bytes of a PNG file of one colour (0xAARRGGBB).
+std::string PngBytes(int width, int height, unsigned argb);
+
+// A PNG file whose header claims that size, without picture data: what a
+// picture too large to decode shows before it is decoded.
+std::string PngHeader(std::uint32_t width, std::uint32_t height);
+
+// A ZIP archive of the entries (name, bytes), in order, deflated; the entry
+// named `link` is marked as a symbolic link (its bytes name the target).
+std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries,
+                const std::string& link = {});
 
 // A project of one visible, empty category "Import" (id 1), opened, with its
 // icon folder beside the tables; the exporter reads icons from there too.

@@ -140,6 +140,15 @@ std::vector<KmlCase> Cases() {
        "Day (1) | d |  | 1 1, 2 2\nDay (2) | d |  | 3 3\nAlone |  |  | 5 5, 6 6\n"
        "Mixed (1) |  |  | 7 7\nMixed (2) |  |  | 8 8\n",
        {}},
+      {"empty coord entries (a tracker's pauses) are passed over, the other points kept",
+       Kml("<Placemark><name>Paused</name><gx:Track><when>2024-05-01T07:00:00Z</when><when/>"
+           "<when>2024-05-01T07:00:09Z</when><gx:coord>1 1 5</gx:coord><gx:coord/>"
+           "<gx:coord> </gx:coord><gx:coord>2 2 5</gx:coord></gx:Track></Placemark>"
+           "<Placemark><name>Still</name><Track><coord></coord><coord>3 3</coord></Track>"
+           "</Placemark>"
+           "<Placemark><name>Blank</name><gx:Track><gx:coord/></gx:Track></Placemark>"),
+       "Paused |  |  | 1 1, 2 2\nStill |  |  | 3 3\n",
+       {{"t.kml", "placemark \"Blank\"", "empty geometry"}}},
       {"bad tracks are skipped; only the parts that make marks are numbered",
        Kml("<Placemark><name>T</name><gx:MultiTrack><gx:Track><gx:coord>1 1</gx:coord>"
            "</gx:Track><gx:Track><gx:coord>1</gx:coord></gx:Track><gx:Track><gx:coord>2 2"

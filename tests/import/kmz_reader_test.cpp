@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QImage>
 #include <cstring>
 
 #include "database/datapacket/error.h"
 #include "import/kmz_reader.h"
+#include "import/xml_budget.h"
 #include "import_fixture.h"
 
 namespace waybook {
@@ -59,16 +62,28 @@ TEST(KmzReader, IconsOfTheArchiveComeAlongUnderTheirPlainName) {
           IconPoint("e", "../outside.png") + IconPoint("f", "missing.png") +
           IconPoint("g", "files/my%20icon.png") +
           IconPoint("h", "files/a-very-long-icon-name.png") + IconPoint("i", "files/Icons.ini"));
+  const std::vector<std::pair<std::string, std::string>> pictures = {
+      {"camp 1", test::PngBytes(1, 1, 0xFF000001)},
+      {"camp 2", test::PngBytes(1, 1, 0xFF000002)},
+      {"spaced", test::PngBytes(2, 1, 0xFF000003)},
+      {"long", test::PngBytes(1, 2, 0xFF000004)},
+      {"evil", test::PngBytes(3, 1, 0xFF000005)}};
   const TImportResult result = ReadKmz(Zip({{"doc.kml", kml},
-                                            {"files/camp.png", "camp 1"},
-                                            {"other/camp.png", "camp 2"},
-                                            {"files/my icon.png", "spaced"},
-                                            {"files/a-very-long-icon-name.png", "long"},
+                                            {"files/camp.png", pictures[0].second},
+                                            {"other/camp.png", pictures[1].second},
+                                            {"files/my icon.png", pictures[2].second},
+                                            {"files/a-very-long-icon-name.png", pictures[3].second},
                                             {"files/Icons.ini", "[16x16]"},
-                                            {"../outside.png", "evil"}}),
+                                            {"../outside.png", pictures[4].second}}),
                                        "t.kmz");
   std::string icons;
-  for (const TImportIcon& icon : result.Icons) icons += icon.Name + "=" + icon.Bytes + ";";
+  for (const TImportIcon& icon : result.Icons) {
+    std::string label = "?";
+    for (const auto& [name, bytes] : pictures) {
+      if (bytes == icon.Bytes) label = name;  // as it came: small icons are not rewritten
+    }
+    icons += icon.Name + "=" + label + ";";
+  }
   EXPECT_EQ(icons,
             "camp.png=camp 1;camp_2.png=camp 2;my icon.png=spaced;a-very-long-ic_1.png=long;");
   std::string names;
@@ -78,6 +93,97 @@ TEST(KmzReader, IconsOfTheArchiveComeAlongUnderTheirPlainName) {
   EXPECT_TRUE(test::HasWarning(result.Warnings, {"t.kmz", "../outside.png", "unsafe name"}));
   EXPECT_TRUE(
       test::HasWarning(result.Warnings, {"t.kmz", "../outside.png", "outside the archive"}));
+}
+
+// Icons are decoded before they are taken: what does not decode stays out
+// with a warning naming it and its marks get no icon; a large picture comes
+// scaled down to 256 pixels, its aspect kept.
+TEST(KmzReader, IconsThatAreNoPicturesStayOutAndLargeOnesAreScaled) {
+  const std::string kml = Kml(IconPoint("p", "icon.png") + IconPoint("q", "ok.png"));
+  const std::string ok = test::PngBytes(4, 4, 0xFF00FF00);
+  std::string truncated = test::PngBytes(64, 64, 0xFF123456);
+  truncated.resize(60);
+  const struct {
+    const char* what;
+    std::string kmz;
+    std::string warning;  // "" for an icon that is taken
+    QSize size;           // of the icon taken
+  } cases[] = {
+      {"text named like a PNG",
+       Zip({{"doc.kml", kml}, {"icon.png", "id_rsa"}, {"ok.png", ok}}),
+       "not a PNG image",
+       {}},
+      {"a PNG cut short",
+       Zip({{"doc.kml", kml}, {"icon.png", truncated}, {"ok.png", ok}}),
+       "cannot be loaded",
+       {}},
+      {"30000 x 30000 pixels",
+       Zip({{"doc.kml", kml}, {"icon.png", test::PngHeader(30000, 30000)}, {"ok.png", ok}}),
+       "30000 x 30000 pixels",
+       {}},
+      {"a symbolic link",
+       Zip({{"doc.kml", Kml(IconPoint("p", "link.png") + IconPoint("q", "ok.png"))},
+            {"link.png", "/etc/passwd"},
+            {"ok.png", ok}},
+           "link.png"),
+       "symbolic link",
+       {}},
+      {"600 x 300 pixels",
+       Zip({{"doc.kml", kml}, {"icon.png", test::PngBytes(600, 300, 0xFF0000FF)}, {"ok.png", ok}}),
+       "", QSize(256, 128)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TImportResult result = ReadKmz(c.kmz, "t.kmz");
+    ASSERT_EQ(result.Marks.size(), 2u);
+    EXPECT_EQ(result.Marks[1].PicName, "ok.png");
+    if (!c.warning.empty()) {
+      EXPECT_EQ(result.Marks[0].PicName, "");
+      ASSERT_EQ(result.Icons.size(), 1u);
+      EXPECT_TRUE(test::HasWarning(result.Warnings, {"t.kmz", ".png", c.warning}))
+          << testing::PrintToString(result.Warnings);
+      continue;
+    }
+    ASSERT_EQ(result.Icons.size(), 2u);
+    EXPECT_EQ(result.Marks[0].PicName, "icon.png");
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(QByteArray::fromStdString(result.Icons[0].Bytes), "PNG"));
+    EXPECT_EQ(image.size(), c.size);
+    EXPECT_EQ(image.pixel(10, 10), 0xFF0000FFu);
+  }
+}
+
+// An href says what it means once decoded: "%2e%2e/" climbs as "../" does,
+// and is refused as that.
+TEST(KmzReader, PercentEncodedHrefsAreCheckedAsDecoded) {
+  const std::string png = test::PngBytes(1, 1, 0xFF000000);
+  const std::string kml =
+      Kml(IconPoint("up", "%2e%2e/x.png") + IconPoint("up2", "a/%2E%2E%2f..%2Fx.png") +
+          IconPoint("in", "files/%2e/x.png"));
+  const TImportResult result =
+      ReadKmz(Zip({{"doc.kml", kml}, {"x.png", png}, {"files/x.png", png}}), "t.kmz");
+  ASSERT_EQ(result.Marks.size(), 3u);
+  EXPECT_EQ(result.Marks[0].PicName, "");
+  EXPECT_EQ(result.Marks[1].PicName, "");
+  EXPECT_EQ(result.Marks[2].PicName, "x.png");
+  EXPECT_TRUE(test::HasWarning(result.Warnings, {"t.kmz", "../x.png", "outside the archive"}));
+  EXPECT_TRUE(test::HasWarning(result.Warnings, {"t.kmz", "a/../../x.png", "outside the archive"}));
+}
+
+// A document of empty elements costs far more in memory than in bytes: it
+// is counted before it is parsed and refused past the limit, quickly.
+TEST(KmzReader, ADocumentOfTooManyElementsIsRefusedBeforeItIsParsed) {
+  const std::size_t count = kMaxXmlTreeBytes / 64 + 1000;
+  std::string kml = "<kml><Document>";
+  kml.reserve(count * 4 + 64);
+  for (std::size_t i = 0; i < count; ++i) kml += "<a/>";
+  kml += "</Document></kml>";
+  const std::string zip = Zip({{"doc.kml", kml}});
+  kml = {};
+  EXPECT_LT(zip.size(), kml.capacity() / 100 + 200000);
+  const std::string message = Message(zip);
+  EXPECT_TRUE(message.starts_with("t.kmz: the document holds ")) << message;
+  EXPECT_NE(message.find("nothing is imported"), std::string::npos) << message;
 }
 
 // The central directory and the local header of the first entry claim

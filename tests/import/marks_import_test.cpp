@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <cmath>
 
 #include "database/datapacket/cp1251.h"
 #include "database/datapacket/error.h"
 #include "database/project/mark_geometry.h"
 #include "database/project/marks_tables.h"
+#include "database/project/project.h"
 #include "import/import_file.h"
 #include "import_fixture.h"
 #include "temp_dir.h"
@@ -140,13 +142,51 @@ TEST_F(MarksImportTest, AnyErrorOrCancelImportsNothing) {
   EXPECT_EQ(project_.Import({file("a.GPX"), file("b.wpt")}).Imported, 3u);
 }
 
+// What an archive brings that is no picture never reaches the icon folder, so
+// that the project still opens after the import; a large picture arrives
+// scaled down.
+TEST_F(MarksImportTest, OnlyIconsThatDecodeAreWrittenAndTheProjectStillOpens) {
+  std::filesystem::remove(project_.IconFolder() / "fuel.png");
+  const auto point = [](const std::string& name, const std::string& href) {
+    return "<Placemark><name>" + name + "</name><Style><IconStyle><Icon><href>" + href +
+           "</href></Icon></IconStyle></Style><Point><coordinates>5,6</coordinates></Point>"
+           "</Placemark>";
+  };
+  test::WriteFile(file("hostile.kmz"),
+                  test::Zip({{"doc.kml", "<kml>" + point("text", "x.png") +
+                                             point("link", "link.png") + point("huge", "huge.png") +
+                                             point("large", "large.png") + "</kml>"},
+                             {"x.png", "ssh-rsa AAAA"},
+                             {"link.png", "/etc/passwd"},
+                             {"huge.png", test::PngHeader(30000, 30000)},
+                             {"large.png", test::PngBytes(1000, 500, 0xFF336699)}},
+                            "link.png"));
+  const TImportSummary summary = project_.Import({file("hostile.kmz")});
+  EXPECT_EQ(summary.Imported, 4u);
+  for (const char* name : {"x.png", "link.png", "huge.png"}) {
+    EXPECT_TRUE(test::HasWarning(summary.Warnings, {"hostile.kmz", name, "its marks get no icon"}))
+        << name << ": " << testing::PrintToString(summary.Warnings);
+  }
+  EXPECT_EQ(test::FolderNames(project_.IconFolder()), std::vector<std::string>{"large.png"});
+  QImage large;
+  ASSERT_TRUE(large.load(QString::fromStdString((project_.IconFolder() / "large.png").string())));
+  EXPECT_EQ(large.size(), QSize(256, 128));
+  EXPECT_EQ(test::DescribeTable(marks()),
+            "huge |  |  | 5 6\nlarge |  | large.png | 5 6\nlink |  |  | 5 6\ntext |  |  | 5 6\n");
+
+  MarksProject opened;
+  opened.OpenProject(project_.Folder().string());
+  EXPECT_TRUE(opened.OpenWarnings().empty()) << testing::PrintToString(opened.OpenWarnings());
+  EXPECT_NE(opened.IconImages().Find("large.png"), nullptr);
+}
+
 TEST_F(MarksImportTest, ImportingAFileAgainAddsOnlyWhatIsNotThereWhenAsked) {
   test::WriteFile(file("icons.kmz"),
                   test::Zip({{"doc.kml",
                               "<kml><Placemark><name>Hut</name><Style><IconStyle><Icon><href>"
                               "hut.png</href></Icon></IconStyle></Style><Point><coordinates>5,6"
                               "</coordinates></Point></Placemark></kml>"},
-                             {"hut.png", "hut"}}));
+                             {"hut.png", test::PngBytes(1, 1, 0xFF008000)}}));
   const TImportOptions skip{true};
   const TImportSummary first = project_.Import({file("a.GPX"), file("icons.kmz")}, {}, skip);
   EXPECT_EQ(first.Imported, 3u);

@@ -15,10 +15,14 @@ namespace {
 TEST(RoundTrip, TheExportFixture) {
   test::TempDir root;
   test::WriteProject(root.Path() / "app", test::StandardCategories(), test::StandardMarks());
-  test::WriteFile(root.Path() / "app" / "MarksIcons" / "airport.png", "not really a PNG");
-  test::WriteFile(root.Path() / "app" / "MarksIcons" / "park.png", "a park");
-  test::WriteFile(root.Path() / "app" / "MarksIcons" / "icon.png", "an icon");
-  test::WriteFile(root.Path() / "app" / "MarksIcons" / "Музей.png", "a museum");
+  test::WriteFile(root.Path() / "app" / "MarksIcons" / "airport.png",
+                  test::PngBytes(2, 2, 0xFF0000FF));
+  test::WriteFile(root.Path() / "app" / "MarksIcons" / "park.png",
+                  test::PngBytes(2, 2, 0xFF00FF00));
+  test::WriteFile(root.Path() / "app" / "MarksIcons" / "icon.png",
+                  test::PngBytes(2, 2, 0xFFFF0000));
+  test::WriteFile(root.Path() / "app" / "MarksIcons" / "Музей.png",
+                  test::PngBytes(3, 2, 0xFF000000));
   test::OpenProject source(root.Path() / "app", root.Path() / "app");
   test::ExpectRoundTrips(source.exporter, root.Path(), root.Path() / "app" / "MarksIcons");
 }

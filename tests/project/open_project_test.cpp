@@ -1,7 +1,10 @@
 // Opening a project: the directory, the caption, the icons and the tables.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -144,29 +147,113 @@ TEST(OpenProjectTest, ASecondProjectReplacesTheIconsAndTablesOfTheFirst) {
   EXPECT_FALSE(project.HasUnsavedChanges());  // the first project's edits are dropped
 }
 
-TEST(OpenProjectTest, AnIconThatIsNoPngStopsTheOpenAndLeavesTheProjectOpenBefore) {
+// A PNG file whose header claims the size given, with no picture data: what
+// a picture far too large to decode looks like before it is decoded.
+std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+  const auto crc32 = [](std::string_view bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+      crc ^= byte;
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+  };
+  const auto bigEndian = [](std::uint32_t value) {
+    return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+  };
+  const auto chunk = [&](std::string_view type, const std::string& data) {
+    const std::string typed = std::string(type) + data;
+    return bigEndian(std::uint32_t(data.size())) + typed + bigEndian(crc32(typed));
+  };
+  // 8-bit RGBA, deflate, no filter method, no interlace.
+  const std::string header =
+      bigEndian(width) + bigEndian(height) + std::string("\x08\x06\0\0\0", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+         chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", "");
+}
+
+// One file that is no icon must not keep the project shut: it is passed
+// over with a warning naming it, the other icons and the tables are read.
+TEST(OpenProjectTest, AnIconThatCannotBeLoadedIsPassedOverWithAWarning) {
+  const struct {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* reason;
+  } cases[] = {
+      {"text named like a PNG",
+       [](const auto& file) { project_test::WriteBytes(file, "GIF89a not a png"); },
+       "not a PNG image"},
+      {"a PNG cut short",
+       [](const auto& file) {
+         project_test::WritePng(file, 8, 8, 0xFF00FF00);
+         std::filesystem::resize_file(file, 40);
+       },
+       ""},
+      {"30000 x 30000 pixels",
+       [](const auto& file) { project_test::WriteBytes(file, PngHeaderOnly(30000, 30000)); },
+       "30000 x 30000 pixels"},
+      {"a FIFO", [](const auto& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+       "it is not a regular file"},
+      {"a link to /dev/zero",
+       [](const auto& file) { std::filesystem::create_symlink("/dev/zero", file); },
+       "it is not a regular file"},
+      {"a folder", [](const auto& file) { std::filesystem::create_directory(file); }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir temp;
+    project_test::WriteSampleProject(temp.path());
+    const auto icons = temp.path() / "MarksIcons";
+    std::filesystem::create_directories(icons);
+    project_test::WritePng(icons / "a.png", 1, 1, 0xFF000000);
+    c.make(icons / "b.png");
+    project_test::WritePng(icons / "c.png", 1, 1, 0xFF000000);
+
+    MarksProject project;
+    project.OpenProject(temp.path().string());
+
+    EXPECT_EQ(iconNames(project), (std::vector<std::string>{"a.png", "c.png"}));
+    EXPECT_EQ(project.IconImages().Find("b.png"), nullptr);
+    ASSERT_EQ(project.OpenWarnings().size(), 1u);
+    const std::string& warning = project.OpenWarnings()[0];
+    EXPECT_NE(warning.find("'" + temp.dir() + "MarksIcons/b.png'"), std::string::npos) << warning;
+    EXPECT_NE(warning.find(c.reason), std::string::npos) << warning;
+    EXPECT_TRUE(project.CDMarks().Active());
+    EXPECT_EQ(presentedMarkNames(project.CDMarks()), std::vector<std::string>{"Chapel"});
+  }
+}
+
+// Icons are kept at most 256 pixels on a side, their aspect kept; the
+// warnings of one open do not outlive the next.
+TEST(OpenProjectTest, LargeIconsAreScaledDownWhenLoaded) {
   TempDir first, second;
   project_test::WriteSampleProject(first.path());
+  std::filesystem::create_directories(first.path() / "MarksIcons");
+  project_test::WritePng(first.path() / "MarksIcons" / "wide.png", 1024, 512, 0xFF0000FF);
+  project_test::WritePng(first.path() / "MarksIcons" / "tall.png", 100, 600, 0xFF00FF00);
+  project_test::WritePng(first.path() / "MarksIcons" / "small.png", 256, 20, 0xFFFF0000);
+  project_test::WriteBytes(first.path() / "MarksIcons" / "bad.png", "x");
   project_test::WriteSampleProject(second.path());
-  std::filesystem::create_directories(second.path() / "MarksIcons");
-  project_test::WritePng(second.path() / "MarksIcons" / "a.png", 1, 1, 0xFF000000);
-  project_test::WriteBytes(second.path() / "MarksIcons" / "b.png", "GIF89a not a png");
-  project_test::WritePng(second.path() / "MarksIcons" / "c.png", 1, 1, 0xFF000000);
 
   MarksProject project;
   project.OpenProject(first.path().string());
-  try {
-    project.OpenProject(second.path().string());
-    FAIL() << "the open went on";
-  } catch (const Error& e) {
-    EXPECT_NE(std::string(e.what()).find(second.dir() + "MarksIcons/b.png"), std::string::npos)
-        << e.what();
+  EXPECT_EQ(project.OpenWarnings().size(), 1u);
+  const struct {
+    const char* name;
+    QSize size;
+    QRgb pixel;
+  } expected[] = {{"wide.png", {256, 128}, 0xFF0000FF},
+                  {"tall.png", {42, 256}, 0xFF00FF00},
+                  {"small.png", {256, 20}, 0xFFFF0000}};
+  for (const auto& e : expected) {
+    const QImage* image = project.IconImages().Find(e.name);
+    ASSERT_NE(image, nullptr) << e.name;
+    EXPECT_EQ(image->size(), e.size) << e.name;
+    EXPECT_EQ(image->pixel(image->width() / 2, image->height() / 2), e.pixel) << e.name;
   }
-  // Nothing of the second project was taken.
-  EXPECT_EQ(project.ProjectDir(), first.dir());
-  EXPECT_EQ(project.Caption(), "Project :" + first.dir());
-  EXPECT_TRUE(iconNames(project).empty());
-  EXPECT_EQ(project.CDCats().SourceFile(), first.path() / kCategoriesFile);
+
+  project.OpenProject(second.path().string());
+  EXPECT_TRUE(project.OpenWarnings().empty());
 }
 
 // An open that fails at any table leaves the project that was open (its

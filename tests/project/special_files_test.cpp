@@ -1,6 +1,7 @@
-// Opening a project whose table or icon files are not regular files: a FIFO,
-// a link to a device, or a table too large for memory. The open ends with an
-// error naming the file; nothing waits and nothing is written.
+// Opening a project whose table files are not regular files: a FIFO, a link
+// to a device, or a table too large for memory. The open ends with an error
+// naming the file; nothing waits and nothing is written. (Icons that are no
+// regular files are passed over with a warning: see open_project_test.)
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ void MakeSpecial(const std::filesystem::path& path, TKind kind, const TempDir& t
   }
 }
 
-TEST(SpecialFilesTest, TablesAndIconsThatAreNotRegularFilesAreRefused) {
+TEST(SpecialFilesTest, TablesThatAreNotRegularFilesAreRefused) {
   const struct {
     const char* what;
     std::string file;  // relative to the project folder
@@ -48,8 +49,6 @@ TEST(SpecialFilesTest, TablesAndIconsThatAreNotRegularFilesAreRefused) {
       {"marks table linked to /dev/zero", kMarksFile, TKind::linkToDevZero},
       {"categories table as a FIFO", kCategoriesFile, TKind::fifo},
       {"categories table linked to a FIFO", kCategoriesFile, TKind::linkToFifo},
-      {"icon as a FIFO", "MarksIcons/a.png", TKind::fifo},
-      {"icon linked to /dev/zero", "MarksIcons/a.png", TKind::linkToDevZero},
   };
   for (const auto& c : cases) {
     TempDir temp;

@@ -14,6 +14,7 @@
 #include "database/datapacket/cp1251.h"
 #include "database/datapacket/error.h"
 #include "database/datapacket/file_io.h"
+#include "database/datapacket/value_text.h"
 #include "export/parallel_deflate.h"
 #include "export/type_codes.h"
 
@@ -118,6 +119,9 @@ class DeflatedSource {
   zip_error_t error_;
 };
 
+// The eight bytes every PNG file begins with.
+constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
+
 // An icon read into memory; the archive reads it when it is closed.
 struct IconData {
   std::string entryName;  // UTF-8
@@ -217,6 +221,12 @@ std::string KmzDocumentEntryName(const std::filesystem::path& target) {
   return name.string();
 }
 
+bool HasPngIconName(std::string_view name) {
+  constexpr std::string_view kPng = ".png";
+  return name.size() > kPng.size() &&
+         EqualsIgnoringAsciiCase(name.substr(name.size() - kPng.size()), kPng);
+}
+
 bool IsPlainIconName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find_first_of("/\\") == std::string_view::npos;
@@ -260,16 +270,32 @@ void WriteKmzArchive(const std::filesystem::path& target, const std::filesystem:
 
 void WriteKmzArchive(const std::filesystem::path& target, const std::filesystem::path& iconFolder,
                      const std::vector<std::string>& iconNames, const std::string& documentEntry,
-                     const DeflatedData& document) {
+                     const DeflatedData& document, std::vector<std::string>* warnings) {
+  const auto leftOut = [&](const std::string& name, const std::string& reason) {
+    if (warnings) {
+      warnings->push_back("The icon \"" + Cp1251ToUtf8(name) + "\" is not packed into '" +
+                          target.string() + "': " + reason);
+    }
+  };
   std::vector<IconData> icons;
   for (const std::string& name : iconNames) {
+    if (name.empty()) continue;  // marks without an icon
+    if (!HasPngIconName(name)) {
+      leftOut(name, "its name does not end with \".png\"");
+      continue;
+    }
     const std::filesystem::path file = FindIconFile(iconFolder, name);
     if (file.empty()) continue;
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) {
       throw Error("Cannot read file " + SystemErrorText(file, errno));
     }
-    icons.push_back({Cp1251ToUtf8(name), ReadFileBytes(file), st.st_mtime});
+    std::string bytes = ReadFileBytes(file);
+    if (!std::string_view(bytes).starts_with(kPngSignature)) {
+      leftOut(name, "the file '" + file.string() + "' is not a PNG image");
+      continue;
+    }
+    icons.push_back({Cp1251ToUtf8(name), std::move(bytes), st.st_mtime});
   }
   DeflatedSource deflatedDocument(document);
 

@@ -1,7 +1,10 @@
 #include "export/marks_exporter.h"
 
+#include <cmath>
+#include <cstdio>
 #include <system_error>
 
+#include "database/datapacket/cp1251.h"
 #include "database/datapacket/error.h"
 #include "database/project/mark_info.h"
 #include "export/export_text.h"
@@ -26,12 +29,14 @@ std::string MarksExporter::TargetFileName(TExportFormat format, std::string file
     fileName = context_.askExportFileName(format);
   }
   FExportDone = !fileName.empty();
+  warnings_.clear();
   return fileName;
 }
 
 void MarksExporter::ForEachMarkInScope(TExportScope scope, TMarkWriter writer) {
   FExportText.Clear();
   FExportCount = 0;
+  leftOut_ = 0;
   markFields_.reset();  // looked up at the pass's first mark
   FUsedIcons.Clear();
   DataTable& cats = context_.cats;
@@ -78,6 +83,22 @@ void MarksExporter::SetKmzMode(bool kmz) {
   iconPrefix_ = KmlIconFolderReference(error ? IconFolder() : folder);
 }
 
+bool MarksExporter::HasValidPoints(const TMarkInfo& mark) {
+  for (const TMarkPoint& p : mark.Points) {
+    if (std::isfinite(p.Lon) && std::isfinite(p.Lat) && std::fabs(p.Lon) <= 180 &&
+        std::fabs(p.Lat) <= 90) {
+      continue;
+    }
+    ++leftOut_;
+    char point[64];
+    std::snprintf(point, sizeof point, "%.9g, %.9g", p.Lon, p.Lat);
+    warnings_.push_back("The mark \"" + Cp1251ToUtf8(mark.Name) + "\" is left out: its point (" +
+                        point + ") is not a longitude and latitude within -180..180, -90..90");
+    return false;
+  }
+  return true;
+}
+
 void MarksExporter::EmitMarkText() {
   if (markSink_) {
     markSink_(markText_);
@@ -110,6 +131,7 @@ void MarksExporter::StreamPass(TExportScope scope, TMarkWriter writer, std::stri
 void MarksExporter::WriteKmlPlacemark() {
   const TMarkInfo& mark = CurrentMark();
   if (mark.Points.empty()) return;  // nothing to place: skipped, not counted
+  if (!HasValidPoints(mark)) return;
   ++FExportCount;
   FUsedIcons.Add(mark.PicName);
   markText_.clear();
@@ -119,7 +141,7 @@ void MarksExporter::WriteKmlPlacemark() {
 
 void MarksExporter::WriteWptLine() {
   const TMarkInfo& mark = CurrentMark();
-  if (mark.Points.empty()) return;
+  if (mark.Points.empty() || !HasValidPoints(mark)) return;
   ++FExportCount;
   markText_.clear();
   AppendWptLine(markText_, mark);
@@ -128,7 +150,7 @@ void MarksExporter::WriteWptLine() {
 
 void MarksExporter::WriteMpObject() {
   const TMarkInfo& mark = CurrentMark();
-  if (!mark.Visible || mark.Points.empty()) return;
+  if (!mark.Visible || mark.Points.empty() || !HasValidPoints(mark)) return;
   ++FExportCount;
   markText_.clear();
   AppendMpObject(markText_, mark, FTypeCodes);
@@ -138,7 +160,7 @@ void MarksExporter::WriteMpObject() {
 // Invisible marks are left out, as in the map source.
 void MarksExporter::WriteGpxObject() {
   const TMarkInfo& mark = CurrentMark();
-  if (!mark.Visible) return;
+  if (!mark.Visible || !HasValidPoints(mark)) return;
   markText_.clear();
   trackText_.clear();
   if (AppendGpxMark(markText_, trackText_, mark)) ++FExportCount;
@@ -194,7 +216,7 @@ void MarksExporter::ExportKmz(TExportScope scope, std::string fileName) {
              {TemplateArg::Large(kMarksText)},
              [&](std::string_view piece) { compressed([&] { deflate.Write(piece); }); });
   const DeflatedData document = compressed([&] { return deflate.Finish(); });
-  WriteKmzArchive(fileName, IconFolder(), FUsedIcons.Names(), entryName, document);
+  WriteKmzArchive(fileName, IconFolder(), FUsedIcons.Names(), entryName, document, &warnings_);
 }
 
 // Header lines from the settings are kept to one line without NUL bytes,
@@ -226,7 +248,12 @@ void MarksExporter::ExportGpx(TExportScope scope, std::string fileName) {
 
 std::optional<std::string> MarksExporter::ShowExportCount() const {
   if (!FExportDone) return std::nullopt;
-  return ExportCountText(FExportCount);
+  std::string text = ExportCountText(FExportCount);
+  if (leftOut_ > 0) {
+    text +=
+        "; " + std::to_string(leftOut_) + " marks left out (points that are not valid coordinates)";
+  }
+  return text;
 }
 
 }  // namespace waybook

@@ -76,8 +76,16 @@ class MarksExporter {
   std::filesystem::path IconFolder() const;
 
   // The count report ("Exported N objects"), or nothing when the export that
-  // ran last got no file name.
+  // ran last got no file name. When marks were left out for points that are
+  // no coordinates, it ends with "; K marks left out (points that are not
+  // valid coordinates)".
   std::optional<std::string> ShowExportCount() const;
+  // What the export that ran last left out, one UTF-8 message each: a mark
+  // with a point that is not finite or lies outside -180..180, -90..90
+  // (named), an icon that is not packed into a KMZ archive (named, with the
+  // reason).
+  const std::vector<std::string>& Warnings() const { return warnings_; }
+  int LeftOutCount() const { return leftOut_; }
 
   std::string_view ExportText() const { return FExportText.View(); }
   int ExportCount() const { return FExportCount; }
@@ -92,6 +100,9 @@ class MarksExporter {
   void SetKmzMode(bool kmz);
   // The marks table's current mark, read into a buffer reused for every mark.
   const TMarkInfo& CurrentMark();
+  // False, with a warning naming the mark, when one of its points is not a
+  // finite longitude and latitude within range: such a mark is left out.
+  bool HasValidPoints(const TMarkInfo& mark);
   // Hands the mark's text on: to the document being written, else to
   // FExportText.
   void EmitMarkText();
@@ -114,6 +125,8 @@ class MarksExporter {
   std::function<void(std::string_view)> markSink_;
   TMarkInfo mark_;
   int FExportCount = 0;
+  int leftOut_ = 0;
+  std::vector<std::string> warnings_;
   TUsedIcons FUsedIcons;
   bool FExportDone = false;
   bool FKmzMode = false;

@@ -49,12 +49,14 @@ std::string parseCoordinates(std::string_view text, std::vector<TImportPoint>& p
 }
 
 // Parses the "coord" children of a Track: "lon lat [alt]" each, separated by
-// blanks; the problem, or an empty text when every one is a valid point.
+// blanks; the problem, or an empty text when every one is a valid point. An
+// empty entry (trackers write "<gx:coord/>" while paused) is passed over.
 std::string parseTrack(const pugi::xml_node& track, std::vector<TImportPoint>& points,
                        std::string& scratch) {
   for (pugi::xml_node coord = track.first_child(); coord; coord = coord.next_sibling()) {
     if (coord.type() != pugi::node_element || LocalName(coord) != "coord") continue;
     const std::string_view text = TrimBlanks(ElementText(coord, scratch));
+    if (text.empty()) continue;
     std::size_t lonEnd = 0;
     while (lonEnd < text.size() && !isBlank(text[lonEnd])) ++lonEnd;
     std::size_t latBegin = lonEnd;

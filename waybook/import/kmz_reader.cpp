@@ -1,5 +1,6 @@
 #include "import/kmz_reader.h"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <map>
@@ -9,6 +10,7 @@
 
 #include "database/datapacket/error.h"
 #include "database/datapacket/value_text.h"
+#include "import/icon_check.h"
 #include "import/icon_names.h"
 #include "import/kml_reader.h"
 
@@ -95,6 +97,17 @@ class KmzArchive {
     return index;
   }
 
+  // The entry was stored as a symbolic link (its bytes name the target).
+  bool IsLink(zip_int64_t index) const {
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive_.get(), static_cast<zip_uint64_t>(index), 0,
+                                         &system, &attributes) != 0) {
+      return false;
+    }
+    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+  }
+
   // The entry's bytes; throws once everything read exceeds the budget.
   std::string Read(zip_int64_t index) {
     const std::string name = Name(index);
@@ -150,11 +163,18 @@ class KmzIcons {
       : archive_(archive), folder_(std::move(documentFolder)), log_(log), icons_(icons) {}
 
   std::string operator()(std::string_view href) {
-    const std::optional<std::string> entry = entryOf(href);
+    href = href.substr(0, href.find_first_of("?#"));
+    // The check sees the path that is meant: "%2e%2e/" climbs as "../" does.
+    const std::string decoded = percentDecoded(href);
+    const std::optional<std::string> entry = entryOf(decoded);
     if (entry && entry->empty()) return {};  // refused
     std::optional<zip_int64_t> index;
     if (entry) index = archive_.Locate(*entry);
-    if (!index && entry) index = archive_.Locate(percentDecoded(*entry));
+    // An archive may also hold the name as it is written in the href.
+    if (const std::optional<std::string> raw = entry ? entryOf(href) : std::nullopt;
+        !index && raw && !raw->empty()) {
+      index = archive_.Locate(*raw);
+    }
     if (!index) return HrefIconName(href, log_);
     const std::string name = archive_.Name(*index);
     if (!endsWithPng(name)) {
@@ -162,17 +182,25 @@ class KmzIcons {
       log_.Warn("the icon \"" + name + "\" is not a PNG file; not copied");
       return {};
     }
+    if (archive_.IsLink(*index)) {
+      log_.Warn("the icon \"" + name + "\" is a symbolic link; not copied, its marks get no icon");
+      return {};
+    }
     return add(name, archive_.Read(*index));
   }
 
  private:
-  // The entry name an href leads to when it is a relative path; empty when
-  // that path leaves the archive.
+  // The entry name a decoded href leads to when it is a relative path; empty
+  // when that path leaves the archive or holds a NUL byte.
   std::optional<std::string> entryOf(std::string_view href) const {
-    href = href.substr(0, href.find_first_of("?#"));
     if (href.empty() || href.find(':') != std::string_view::npos || href.front() == '/' ||
         href.front() == '\\') {
       return std::nullopt;
+    }
+    if (href.find('\0') != std::string_view::npos) {
+      log_.Warn("the icon \"" + std::string(href.substr(0, href.find('\0'))) +
+                "...\" has a NUL byte in its name; not read");
+      return std::string();
     }
     std::vector<std::string_view> parts = pathParts(folder_);
     parts.pop_back();  // the document's own name
@@ -197,6 +225,15 @@ class KmzIcons {
     if (known != byEntry_.end()) return known->second;
     const std::string plain = log_.LineText(pathParts(entry).back());
     if (!IsPlainIconFileName(plain)) return {};
+    std::string problem;
+    std::optional<std::string> checked = CheckedIconBytes(std::move(bytes), problem);
+    if (!checked) {
+      log_.Warn("the icon \"" + entry + "\" cannot be loaded (" + problem +
+                "); not copied, its marks get no icon");
+      byEntry_.emplace(entry, std::string());
+      return {};
+    }
+    bytes = std::move(*checked);
     std::string name = plain.size() <= kIconNameWidth ? plain : NumberedIconName(plain, 1);
     for (std::size_t n = 2; taken(name); ++n) name = NumberedIconName(plain, n);
     icons_.push_back({name, std::move(bytes)});

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "database/datapacket/error.h"
+#include "import/xml_budget.h"
 
 namespace waybook {
 namespace {
@@ -55,6 +56,16 @@ void LoadXmlDocument(pugi::xml_document& doc, std::string& bytes, ImportLog& log
   const std::string encoding = declaredEncoding(bytes);
   const bool cp1251 = encoding == "windows-1251" || encoding == "cp1251";
   log.SetTextForm(cp1251 ? ImportLog::TextForm::Latin1OfCp1251 : ImportLog::TextForm::Utf8);
+  // Counted first: the tree of a document of empty elements takes many times
+  // its bytes, and a small archive can hold a large document.
+  const XmlPieces pieces = CountXmlPieces(bytes, space == XmlSpace::Keep);
+  if (pieces.TreeBytes() > kMaxXmlTreeBytes) {
+    throw Error(log.Source() + ": the document holds " + std::to_string(pieces.nodes) +
+                " XML elements and texts and " + std::to_string(pieces.attributes) +
+                " attributes, more than an import reads (" +
+                std::to_string(pieces.TreeBytes() >> 20) + " MB in memory, the limit is " +
+                std::to_string(kMaxXmlTreeBytes >> 20) + " MB); nothing is imported");
+  }
   const unsigned options = pugi::parse_default | pugi::parse_doctype |
                            (space == XmlSpace::Keep ? pugi::parse_ws_pcdata : 0u);
   const pugi::xml_parse_result parsed = doc.load_buffer_inplace(

@@ -21,7 +21,8 @@ enum class XmlSpace { Drop, Keep };
 // are read as declared; a document declaring Windows-1251 is marked on the log
 // so that its text is taken byte for byte. A document type declaration is
 // skipped, its entities never expanded, with a warning. Throws Error naming
-// the file when the text is not well-formed XML.
+// the file when the text is not well-formed XML, or when its tree would take
+// more than kMaxXmlTreeBytes (see xml_budget.h), before any of it is parsed.
 void LoadXmlDocument(pugi::xml_document& doc, std::string& bytes, ImportLog& log,
                      XmlSpace space = XmlSpace::Drop);
 

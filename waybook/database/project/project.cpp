@@ -106,9 +106,14 @@ bool MarksProject::TablesChangedOnDisk() const {
 
 void MarksProject::LoadIconImages(const std::string& dir) {
   FIconImages.Clear();
+  openWarnings_.clear();
   for (const auto& file : ListIconFiles(std::filesystem::path(dir) / kIconFolder)) {
-    QImage image = LoadPngImage(file);
-    FIconImages.Append(IconNameOf(file), std::move(image));
+    // One file that is no picture must not keep the whole project shut.
+    try {
+      FIconImages.Append(IconNameOf(file), LoadPngImage(file));
+    } catch (const Error& e) {
+      openWarnings_.push_back(e.what());
+    }
   }
 }
 

@@ -92,8 +92,13 @@ class MarksProject {
   // writes the tables with no other save in between.
   void HoldFolderLock(std::string_view path);
   void ReleaseFolderLock() { heldLock_.reset(); }
-  // Refills the icon list from `dir` + "MarksIcons".
+  // Refills the icon list from `dir` + "MarksIcons". An icon file that
+  // cannot be loaded is passed over (its marks show no icon) with a warning
+  // in OpenWarnings(); the warnings of an earlier load are dropped.
   void LoadIconImages(const std::string& dir);
+  // What the last open (or icon load) passed over, one message each, naming
+  // the file and the reason, as the errors do.
+  const std::vector<std::string>& OpenWarnings() const { return openWarnings_; }
 
   // Backs up both table files, writes both tables and only then settles
   // their changes. On any failure no table file is half written and every
@@ -134,6 +139,7 @@ class MarksProject {
   FileStamp marksStamp_;
   std::string repairNote_;
   std::unique_ptr<ProjectFolderLock> heldLock_;
+  std::vector<std::string> openWarnings_;
 };
 
 }  // namespace waybook

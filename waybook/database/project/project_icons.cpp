@@ -85,20 +85,56 @@ std::vector<std::filesystem::path> ListIconFiles(const std::filesystem::path& fo
   return files;
 }
 
-QImage LoadPngImage(const std::filesystem::path& file) {
-  // Read through ReadFileBytes, so that a FIFO or a device named like an icon
-  // is refused instead of read.
-  QByteArray bytes = QByteArray::fromStdString(ReadFileBytes(file));
-  QBuffer buffer(&bytes);
+bool HasPngSignature(std::string_view bytes) {
+  return bytes.starts_with(std::string_view("\x89PNG\r\n\x1a\n", 8));
+}
+
+std::optional<QImage> DecodeIconImage(std::string_view bytes, std::string& problem, bool* scaled) {
+  if (scaled) *scaled = false;
+  if (!HasPngSignature(bytes)) {
+    problem = "not a PNG image";
+    return std::nullopt;
+  }
+  QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+  QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, "png");
   reader.setAutoDetectImageFormat(false);
+  const QSize size = reader.size();
+  if (!size.isValid() || size.isEmpty()) {
+    problem = "the PNG image has no valid size (" + reader.errorString().toStdString() + ")";
+    return std::nullopt;
+  }
+  if (static_cast<long long>(size.width()) * size.height() > kMaxIconPixels) {
+    problem = "the image is " + std::to_string(size.width()) + " x " +
+              std::to_string(size.height()) + " pixels, more than an icon may have";
+    return std::nullopt;
+  }
+  if (size.width() > kMaxIconSide || size.height() > kMaxIconSide) {
+    reader.setScaledSize(
+        size.scaled(kMaxIconSide, kMaxIconSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+  }
   QImage image = reader.read();
   if (image.isNull()) {
-    throw Error("Cannot load the icon image '" + file.string() +
-                "': " + reader.errorString().toStdString());
+    problem = reader.errorString().toStdString();
+    return std::nullopt;
+  }
+  if (scaled) *scaled = image.size() != size;
+  // A reader that decoded at full size after all: scaled here.
+  if (image.width() > kMaxIconSide || image.height() > kMaxIconSide) {
+    image = image.scaled(kMaxIconSide, kMaxIconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   }
   return image;
+}
+
+QImage LoadPngImage(const std::filesystem::path& file) {
+  // Read through ReadFileBytes, so that a FIFO or a device named like an icon
+  // is refused instead of read.
+  const std::string bytes = ReadFileBytes(file);
+  std::string problem;
+  std::optional<QImage> image = DecodeIconImage(bytes, problem);
+  if (!image) throw Error("Cannot load the icon image '" + file.string() + "': " + problem);
+  return std::move(*image);
 }
 
 std::string IconNameOf(const std::filesystem::path& file) {

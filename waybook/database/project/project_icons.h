@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,8 +49,26 @@ class IconImageList {
 // cannot be listed gives no entries.
 std::vector<std::filesystem::path> ListIconFiles(const std::filesystem::path& folder);
 
-// Decodes one PNG file. Throws Error naming the file and the reason; a FIFO
-// or a device is refused without being read (NotRegularFileError).
+// Icons are kept and shown at most this many pixels wide and high.
+inline constexpr int kMaxIconSide = 256;
+// A picture of more pixels than this is not decoded at all (as 32-bit pixels
+// it would take 256 MB, the most Qt allocates for an image by default).
+inline constexpr long long kMaxIconPixels = 64ll << 20;
+
+// True when the bytes begin with the eight bytes every PNG file begins with.
+bool HasPngSignature(std::string_view bytes);
+
+// Decodes PNG bytes into an icon no larger than kMaxIconSide on either side
+// (a larger picture is scaled down to fit, keeping its aspect, while it is
+// decoded). Empty, with the reason in `problem`, when the bytes are not a PNG
+// picture Qt can decode or hold more than kMaxIconPixels pixels. `scaled`,
+// when given, tells whether the picture was scaled down.
+std::optional<QImage> DecodeIconImage(std::string_view bytes, std::string& problem,
+                                      bool* scaled = nullptr);
+
+// Decodes one PNG file as DecodeIconImage does. Throws Error naming the file
+// and the reason; a FIFO or a device is refused without being read
+// (NotRegularFileError).
 QImage LoadPngImage(const std::filesystem::path& file);
 
 // The name under which a listed file is kept: a UTF-8 file name that

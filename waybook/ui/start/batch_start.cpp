@@ -38,6 +38,9 @@ void RunBatchExport(const TBatchExport& batch, const std::string& exeDir,
                     const ExportSettings& settings) {
   MarksProject project;
   project.OpenProject(exeDir);
+  for (const std::string& warning : project.OpenWarnings()) {
+    std::fprintf(stderr, "Warning: %s\n", warning.c_str());
+  }
   // No export writes marks of no category: say how many stay out.
   if (const std::size_t orphans = CountOrphanMarks(project.CDCats(), project.CDMarks())) {
     std::fprintf(stderr,
@@ -48,6 +51,9 @@ void RunBatchExport(const TBatchExport& batch, const std::string& exeDir,
   MarksExporter exporter(ExportContext{
       project.CDCats(), project.CDMarks(), project.ProjectDir(), exeDir, {}, {}, settings});
   (exporter.*batch.operation)(TExportScope::esVisible, std::string(batch.fileName));
+  for (const std::string& warning : exporter.Warnings()) {
+    std::fprintf(stderr, "Warning: %s\n", warning.c_str());
+  }
 }
 
 void RunBatchImport(const std::vector<std::string>& files, const std::string& category,

@@ -52,6 +52,16 @@ QAction* AddItem(QMenuBar& bar, const char* name, const char* caption) {
 constexpr const char* kTablesChangedOnDisk =
     "The tables changed on disk: \"Load\" shows them; \"Save\" merges your changes into them";
 
+// "N warnings:" and the first five of them, for the detail of a report box.
+QString WarningsDetail(const std::vector<std::string>& warnings) {
+  if (warnings.empty()) return {};
+  QString detail = QString::number(warnings.size()) + QStringLiteral(" warnings:");
+  for (std::size_t i = 0; i < warnings.size() && i < 5; ++i) {
+    detail += QChar('\n') + QString::fromStdString(warnings[i]);
+  }
+  return detail;
+}
+
 // Why a folder cannot be opened as a project for want of its tables, or "".
 std::string MissingProjectTables(const std::string& dir) {
   std::vector<std::string> missing;
@@ -319,6 +329,7 @@ void TfrmMain::OpenProject(const std::string& dir) {
   tableWatch_->Watch(FromPathText(project_.ProjectDir()),
                      {QString::fromUtf8(kCategoriesFile), QString::fromUtf8(kMarksFile)});
   ShowDiskState();
+  ShowOpenWarnings();
   CheckOpenedProject();
   OfferRecovery();
   unsaved_->Refresh();
@@ -391,6 +402,16 @@ void TfrmMain::RestoreJournal(const std::filesystem::path& file) {
           : QStringLiteral("Some unsaved changes could not be restored: their marks changed on "
                            "disk meanwhile."),
       detail.trimmed());
+}
+
+// Icons that could not be loaded are named in the status bar; their marks
+// show no icon.
+void TfrmMain::ShowOpenWarnings() {
+  const std::vector<std::string>& warnings = project_.OpenWarnings();
+  if (warnings.empty()) return;
+  QString text = FromMessageText(warnings.front());
+  if (warnings.size() > 1) text += QStringLiteral(" (and %1 more)").arg(warnings.size() - 1);
+  statusBar()->showMessage(text);
 }
 
 void TfrmMain::CheckOpenedProject() {
@@ -621,7 +642,8 @@ void TfrmMain::RunExport(ExportOperation operation, TExportScope scope, bool sho
       false);
   if (!done || !showCount) return;
   if (const auto report = exporter_.ShowExportCount()) {
-    dialogs_.ShowMessage(this, QString::fromStdString(*report), QString());
+    dialogs_.ShowMessage(this, QString::fromStdString(*report),
+                         WarningsDetail(exporter_.Warnings()));
   }
 }
 
@@ -694,15 +716,9 @@ void TfrmMain::Import1Click() {
   progress.reset();
   if (!done || summary.Cancelled) return;
   edit_->History().NameStep(QStringLiteral("import of %1 marks").arg(summary.Imported));
-  QString detail;
-  if (!summary.Warnings.empty()) {
-    detail = QString::number(summary.Warnings.size()) + QStringLiteral(" warnings:");
-    for (std::size_t i = 0; i < summary.Warnings.size() && i < 5; ++i) {
-      detail += QChar('\n') + QString::fromStdString(summary.Warnings[i]);
-    }
-  }
-  dialogs_.ShowMessage(
-      this, QString::fromStdString(ImportReportText(summary, files.size(), category)), detail);
+  dialogs_.ShowMessage(this,
+                       QString::fromStdString(ImportReportText(summary, files.size(), category)),
+                       WarningsDetail(summary.Warnings));
 }
 
 void TfrmMain::Show1Click() {

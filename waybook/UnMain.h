@@ -127,6 +127,7 @@ class TfrmMain : public QMainWindow {
   // After a project was opened: says what was done about an interrupted
   // save and offers to give marks of no category a category.
   void CheckOpenedProject();
+  void ShowOpenWarnings();
   // The status bar says whether the tables changed on disk.
   void ShowDiskState();
   void RunExport(ExportOperation operation, TExportScope scope, bool showCount);

@@ -283,4 +283,14 @@ void WriteProjectTables(const std::filesystem::path& dir, const GeneratedProject
   }
 }
 
+void OpenGeneratedTables(DataTable& cats, DataTable& marks, std::int64_t count) {
+  GeneratorOptions options;
+  options.marks = count;
+  GeneratedProject project = GenerateProject(options);
+  ConfigureCategoriesTable(cats);
+  ConfigureMarksTable(marks, cats);
+  cats.Open(std::move(project.categories));
+  marks.Open(std::move(project.marks));
+}
+
 }  // namespace waybook::generator

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "database/datapacket/datapacket.h"
+#include "database/table/data_table.h"
 
 namespace waybook::generator {
 
@@ -32,6 +33,10 @@ struct GeneratedProject {
 // character that needs escaping, so that even a tiny project holds every
 // case; the rest are drawn at random.
 GeneratedProject GenerateProject(const GeneratorOptions& options);
+
+// Opens the tables of a generated project of `count` marks (the other
+// options as designed), configured as a window's tables are.
+void OpenGeneratedTables(DataTable& cats, DataTable& marks, std::int64_t count);
 
 // The number of categories the options give.
 int CategoryCount(const GeneratorOptions& options);

@@ -19,7 +19,6 @@
 
 #include "bench_options.h"
 #include "database/project/mark_transfer.h"
-#include "database/project/marks_tables.h"
 #include "database/table/data_table.h"
 #include "project_generator.h"
 #include "ui/edit/edit_history.h"
@@ -40,15 +39,7 @@ double residentMb() {
 struct Tables {
   DataTable cats{"CDCats"};
   DataTable marks{"CDMarks"};
-  explicit Tables(long count) {
-    waybook::generator::GeneratorOptions options;
-    options.marks = count;
-    auto project = waybook::generator::GenerateProject(options);
-    waybook::ConfigureCategoriesTable(cats);
-    waybook::ConfigureMarksTable(marks, cats);
-    cats.Open(std::move(project.categories));
-    marks.Open(std::move(project.marks));
-  }
+  explicit Tables(long count) { waybook::generator::OpenGeneratedTables(cats, marks, count); }
 };
 
 // Renames 10,000 marks, one step each when a history is there.

@@ -20,7 +20,6 @@
 
 #include "bench_options.h"
 #include "database/project/mark_transfer.h"
-#include "database/project/marks_tables.h"
 #include "database/table/data_table.h"
 #include "project_generator.h"
 #include "ui/edit/edit_history.h"
@@ -40,13 +39,7 @@ struct Window {
   std::unique_ptr<waybook::EditJournal> journal;
 
   Window(long count, const std::filesystem::path* journalFolder) {
-    waybook::generator::GeneratorOptions options;
-    options.marks = count;
-    auto project = waybook::generator::GenerateProject(options);
-    waybook::ConfigureCategoriesTable(cats);
-    waybook::ConfigureMarksTable(marks, cats);
-    cats.Open(std::move(project.categories));
-    marks.Open(std::move(project.marks));
+    waybook::generator::OpenGeneratedTables(cats, marks, count);
     history = std::make_unique<waybook::EditHistory>(cats, marks);
     if (journalFolder) {
       journal =

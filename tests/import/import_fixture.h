@@ -14,6 +14,7 @@
 #include "import/imported_mark.h"
 #include "import/marks_import.h"
 #include "outside_tool.h"
+#include "png_bytes.h"
 
 namespace waybook::test {
 
@@ -26,10 +27,6 @@ bool HasWarning(const std::vector<std::string>& warnings, const std::vector<std:
 
 // The bytes of a PNG file of one colour (0xAARRGGBB).
 std::string PngBytes(int width, int height, unsigned argb);
-
-// A PNG file whose header claims that size, without picture data: what a
-// picture too large to decode shows before it is decoded.
-std::string PngHeader(std::uint32_t width, std::uint32_t height);
 
 // A ZIP archive of the entries (name, bytes), in order, deflated; the entry
 // named `link` is marked as a symbolic link (its bytes name the target).

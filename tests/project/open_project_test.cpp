@@ -11,6 +11,7 @@
 #include "database/datapacket/error.h"
 #include "database/project/marks_tables.h"
 #include "database/project/project.h"
+#include "png_bytes.h"
 #include "project_files.h"
 
 namespace waybook {
@@ -147,31 +148,6 @@ TEST(OpenProjectTest, ASecondProjectReplacesTheIconsAndTablesOfTheFirst) {
   EXPECT_FALSE(project.HasUnsavedChanges());  // the first project's edits are dropped
 }
 
-// A PNG file whose header claims the size given, with no picture data: what
-// a picture far too large to decode looks like before it is decoded.
-std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
-  const auto crc32 = [](std::string_view bytes) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : bytes) {
-      crc ^= byte;
-      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-  };
-  const auto bigEndian = [](std::uint32_t value) {
-    return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-  };
-  const auto chunk = [&](std::string_view type, const std::string& data) {
-    const std::string typed = std::string(type) + data;
-    return bigEndian(std::uint32_t(data.size())) + typed + bigEndian(crc32(typed));
-  };
-  // 8-bit RGBA, deflate, no filter method, no interlace.
-  const std::string header =
-      bigEndian(width) + bigEndian(height) + std::string("\x08\x06\0\0\0", 5);
-  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
-         chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", "");
-}
-
 // One file that is no icon must not keep the project shut: it is passed
 // over with a warning naming it, the other icons and the tables are read.
 TEST(OpenProjectTest, AnIconThatCannotBeLoadedIsPassedOverWithAWarning) {
@@ -190,7 +166,7 @@ TEST(OpenProjectTest, AnIconThatCannotBeLoadedIsPassedOverWithAWarning) {
        },
        ""},
       {"30000 x 30000 pixels",
-       [](const auto& file) { project_test::WriteBytes(file, PngHeaderOnly(30000, 30000)); },
+       [](const auto& file) { project_test::WriteBytes(file, test::PngHeader(30000, 30000)); },
        "30000 x 30000 pixels"},
       {"a FIFO", [](const auto& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
        "it is not a regular file"},

@@ -296,18 +296,36 @@ void TfrmMain::ShowDiskState() {
 bool TfrmMain::SaveProjectAsked() {
   SaveReport report;
   bool cancelled = false;
+  SaveMode mode = SaveMode::MergeChanges;
+  SaveLinks links = SaveLinks::Keep;
   const bool saved = RunCommand(
       [&] {
-        try {
-          report = project_.SaveProject();
-        } catch (const SaveConflictError& conflict) {
-          wait_.reset();
-          if (!dialogs_.AskOverwrite(this, FromMessageText(conflict.what()))) {
-            cancelled = true;
+        // Each question asked is answered once; the save then goes on.
+        for (;;) {
+          try {
+            report = project_.SaveProject(mode, links);
             return;
+          } catch (const SaveConflictError& conflict) {
+            wait_.reset();
+            if (mode == SaveMode::Overwrite ||
+                !dialogs_.AskOverwrite(this, FromMessageText(conflict.what()))) {
+              cancelled = mode != SaveMode::Overwrite;
+              if (!cancelled) throw;
+              return;
+            }
+            mode = SaveMode::Overwrite;
+          } catch (const HardLinkError& link) {
+            wait_.reset();
+            if (links == SaveLinks::Break ||
+                !dialogs_.AskConfirmation(this, FromMessageText(link.what()) +
+                                                    QStringLiteral("\n\nSave all the same?"))) {
+              cancelled = links != SaveLinks::Break;
+              if (!cancelled) throw;
+              return;
+            }
+            links = SaveLinks::Break;
           }
           wait_.emplace();
-          report = project_.SaveProject(SaveMode::Overwrite);
         }
       },
       true);
@@ -329,6 +347,10 @@ bool TfrmMain::SaveProjectAsked() {
     dialogs_.ShowMessage(
         this, QStringLiteral("The tables had changed on disk; your changes were merged into them."),
         detail);
+  }
+  // The tables were written; what failed after that is told, not taken back.
+  for (const std::string& warning : report.Warnings) {
+    dialogs_.ShowMessage(this, FromMessageText(warning), QString());
   }
   return true;
 }

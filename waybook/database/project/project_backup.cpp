@@ -95,6 +95,8 @@ void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem
     }
     mode = target.st_mode & 07777;
   }
+  // A copy is never more open to others than what it copies.
+  mode &= source.st_mode | 07700;
 
   std::string pattern = to.string() + ".tmp-XXXXXX";
   FileDescriptor out(::mkstemp(pattern.data()));

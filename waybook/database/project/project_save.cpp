@@ -2,6 +2,9 @@
 // put in place together, and only then their change logs merged, so that a
 // failed save loses no edit.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <optional>
 
 #include "database/datapacket/file_io.h"
@@ -21,18 +24,44 @@ void makeBackup(const std::string& dir, const char* fileName, const char* backup
   }
 }
 
+// Refuses to replace a table file that has other names, unless allowed.
+void checkHardLinks(const std::filesystem::path& file, SaveLinks links) {
+  struct stat st {};
+  if (links == SaveLinks::Break || ::stat(file.c_str(), &st) != 0) return;
+  if (!S_ISREG(st.st_mode) || st.st_nlink <= 1) return;
+  throw HardLinkError("'" + file.string() + "' has " + std::to_string(st.st_nlink - 1) +
+                      " other name(s) (hard links): saving writes a new file in its place, and "
+                      "its other names keep the old content");
+}
+
+// Gives the temporary file the owner and group of the file it replaces: the
+// owner where this user may set it, else the group alone where allowed.
+void keepOwner(const AtomicFileWrite& write) {
+  struct stat st {};
+  if (::stat(write.Target().c_str(), &st) != 0) return;
+  const char* temporary = write.Temporary().c_str();
+  if (::chown(temporary, st.st_uid, st.st_gid) != 0) ::chown(temporary, uid_t(-1), st.st_gid);
+}
+
 void checkOpen(const DataTable& table) {
   if (!table.Active()) throw Error(table.Name() + ": " + kClosedDataset);
 }
 
 // Writes the table as a saved file (changes merged) to a temporary file
-// beside `file`; the write replaces `file` when committed.
-void prepareWrite(std::optional<AtomicFileWrite>& write, const DataTable& table,
-                  const std::filesystem::path& file) {
+// beside `file`; the write replaces `file` when committed. Returns the
+// CRC-32 of what was written.
+std::uint32_t prepareWrite(std::optional<AtomicFileWrite>& write, const DataTable& table,
+                           const std::filesystem::path& file) {
   try {
+    std::uint32_t crc = 0;
     write.emplace(file);
-    table.WriteXml(XmlWriteMode::Merged, [&](std::string_view piece) { write->Append(piece); });
+    keepOwner(*write);
+    table.WriteXml(XmlWriteMode::Merged, [&](std::string_view piece) {
+      write->Append(piece);
+      crc = Crc32(crc, piece);
+    });
     write->Finish();
+    return crc;
   } catch (const Error& e) {
     throw Error(table.Name() + ": " + e.what());
   }
@@ -53,7 +82,7 @@ void MarksProject::checkTableOrigin(const DataTable& table, const std::filesyste
       (source.empty() ? std::string("no file of this project") : "'" + source.string() + "'"));
 }
 
-SaveReport MarksProject::SaveProject(SaveMode mode) {
+SaveReport MarksProject::SaveProject(SaveMode mode, SaveLinks links) {
   if (FProjectDir.empty()) checkOpen(cats_);
   checkTableOrigin(cats_, catsOrigin_, kCategoriesFile);
   checkTableOrigin(marks_, marksOrigin_, kMarksFile);
@@ -75,6 +104,8 @@ SaveReport MarksProject::SaveProject(SaveMode mode) {
     mergeWithDisk(report, catsOnDisk, marksOnDisk);
   }
 
+  checkHardLinks(FProjectDir + kCategoriesFile, links);
+  checkHardLinks(FProjectDir + kMarksFile, links);
   makeBackup(FProjectDir, kCategoriesFile, kCategoriesBackupFile);
   makeBackup(FProjectDir, kMarksFile, kMarksBackupFile);
 
@@ -85,9 +116,9 @@ SaveReport MarksProject::SaveProject(SaveMode mode) {
 
   std::optional<AtomicFileWrite> catsWrite;
   std::optional<AtomicFileWrite> marksWrite;
-  prepareWrite(catsWrite, cats_, FProjectDir + kCategoriesFile);
-  prepareWrite(marksWrite, marks_, FProjectDir + kMarksFile);
-  CommitTogether(FProjectDir, {&*catsWrite, &*marksWrite});
+  const std::uint32_t catsCrc = prepareWrite(catsWrite, cats_, FProjectDir + kCategoriesFile);
+  const std::uint32_t marksCrc = prepareWrite(marksWrite, marks_, FProjectDir + kMarksFile);
+  report.Warnings = CommitTogether(FProjectDir, {{&*catsWrite, catsCrc}, {&*marksWrite, marksCrc}});
   catsStamp_ = FileStamp::Of(FProjectDir + kCategoriesFile);
   marksStamp_ = FileStamp::Of(FProjectDir + kMarksFile);
 

@@ -344,6 +344,13 @@ bool TfrmMain::SaveProjectAsked() {
       detail = QStringLiteral("Changed here and there, kept as changed here:");
       for (const std::string& record : report.Conflicts) detail += "\n" + FromTableText(record);
     }
+    if (!report.KeptCategories.empty()) {
+      if (!detail.isEmpty()) detail += "\n\n";
+      detail += QStringLiteral("Deleted here but kept, as marks were added to them elsewhere:");
+      for (const std::string& record : report.KeptCategories) {
+        detail += "\n" + FromTableText(record);
+      }
+    }
     dialogs_.ShowMessage(
         this, QStringLiteral("The tables had changed on disk; your changes were merged into them."),
         detail);

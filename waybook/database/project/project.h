@@ -69,6 +69,9 @@ struct SaveReport {
   // Records both sides had changed, where this window's values were kept:
   // "category \"<name>\"" or "mark \"<name>\"", in table text.
   std::vector<std::string> Conflicts;
+  // Categories deleted here that were kept because marks were added to them
+  // elsewhere meanwhile: "category \"<name>\"", in table text.
+  std::vector<std::string> KeptCategories;
   // The save happened, but something after it failed (flushing the folder,
   // removing the commit file): "saved, but ..." with the file and the reason.
   std::vector<std::string> Warnings;
@@ -153,6 +156,9 @@ class MarksProject {
   FileStamp catsStamp_;
   FileStamp marksStamp_;
   std::string repairNote_;
+  // The marks were renumbered here since they were read or last saved: a
+  // merge cannot carry that over, and asks.
+  bool marksReindexed_ = false;
   std::unique_ptr<ProjectFolderLock> heldLock_;
 };
 

@@ -124,6 +124,7 @@ SaveReport MarksProject::SaveProject(SaveMode mode, SaveLinks links) {
 
   cats_.MergeChangeLog();
   marks_.MergeChangeLog();
+  marksReindexed_ = false;
   return report;
 }
 

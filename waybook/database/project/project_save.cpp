@@ -43,6 +43,16 @@ void keepOwner(const AtomicFileWrite& write) {
   if (::chown(temporary, st.st_uid, st.st_gid) != 0) ::chown(temporary, uid_t(-1), st.st_gid);
 }
 
+// The file a table is written to: the table itself, or the file it links to,
+// so that a linked table is replaced where it lives and the link stays.
+std::filesystem::path writeTarget(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(file, error)) return file;
+  const std::filesystem::path target = std::filesystem::canonical(file, error);
+  if (error) throw Error("Cannot write file '" + file.string() + "': " + error.message());
+  return target;
+}
+
 void checkOpen(const DataTable& table) {
   if (!table.Active()) throw Error(table.Name() + ": " + kClosedDataset);
 }
@@ -116,8 +126,10 @@ SaveReport MarksProject::SaveProject(SaveMode mode, SaveLinks links) {
 
   std::optional<AtomicFileWrite> catsWrite;
   std::optional<AtomicFileWrite> marksWrite;
-  const std::uint32_t catsCrc = prepareWrite(catsWrite, cats_, FProjectDir + kCategoriesFile);
-  const std::uint32_t marksCrc = prepareWrite(marksWrite, marks_, FProjectDir + kMarksFile);
+  const std::uint32_t catsCrc =
+      prepareWrite(catsWrite, cats_, writeTarget(FProjectDir + kCategoriesFile));
+  const std::uint32_t marksCrc =
+      prepareWrite(marksWrite, marks_, writeTarget(FProjectDir + kMarksFile));
   report.Warnings = CommitTogether(FProjectDir, {{&*catsWrite, catsCrc}, {&*marksWrite, marksCrc}});
   catsStamp_ = FileStamp::Of(FProjectDir + kCategoriesFile);
   marksStamp_ = FileStamp::Of(FProjectDir + kMarksFile);

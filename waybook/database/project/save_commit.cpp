@@ -73,9 +73,32 @@ bool isNumber(const std::string& text, std::size_t maxDigits) {
          text.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// A table of this folder, by its plain name, or the file one of them links
+// to, by its absolute path; the temporary beside it in the same form.
+bool isCommittable(const std::filesystem::path& dir, const CommitEntry& e) {
+  const std::filesystem::path target(e.target);
+  const std::filesystem::path temporary(e.temporary);
+  if (!target.is_absolute()) {
+    return !temporary.has_parent_path() && !target.has_parent_path() && isTableFile(e.target) &&
+           isTemporaryOf(e.temporary, e.target);
+  }
+  if (temporary.parent_path() != target.parent_path() ||
+      !isTemporaryOf(temporary.filename().string(), target.filename().string())) {
+    return false;
+  }
+  for (const char* table : {kCategoriesFile, kMarksFile}) {
+    std::error_code error;
+    if (std::filesystem::is_symlink(dir / table, error) &&
+        std::filesystem::canonical(dir / table, error) == target && !error) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The entries of a commit file; empty when the text is no commit of ours or
-// names anything but temporary files of the two tables in this folder.
-std::vector<CommitEntry> parseCommit(const std::string& text) {
+// names anything but temporary files of the two tables of this folder.
+std::vector<CommitEntry> parseCommit(const std::filesystem::path& dir, const std::string& text) {
   std::istringstream in(text);
   std::string line;
   if (!std::getline(in, line) || line != kCommitHeader) return {};
@@ -91,7 +114,7 @@ std::vector<CommitEntry> parseCommit(const std::string& text) {
     const unsigned long long crc = std::stoull(parts[3]);
     if (crc > 0xFFFFFFFFull) return {};
     CommitEntry e{parts[0], parts[1], std::stoull(parts[2]), std::uint32_t(crc)};
-    if (!isTableFile(e.target) || !isTemporaryOf(e.temporary, e.target)) return {};
+    if (!isCommittable(dir, e)) return {};
     entries.push_back(std::move(e));
   }
   return entries;
@@ -130,7 +153,7 @@ std::string repairCommit(const std::filesystem::path& dir) {
   if (commitSize < 0) return {};
   // One larger than any commit of ours is not read at all.
   const std::vector<CommitEntry> entries = std::uintmax_t(commitSize) <= kMaxCommitFileSize
-                                               ? parseCommit(ReadFileBytes(commitPath))
+                                               ? parseCommit(dir, ReadFileBytes(commitPath))
                                                : std::vector<CommitEntry>{};
   bool complete = !entries.empty();
   for (const CommitEntry& e : entries) {
@@ -209,12 +232,19 @@ std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes) {
 std::vector<std::string> CommitTogether(const std::filesystem::path& dir,
                                         const std::vector<CommitWrite>& writes) {
   std::vector<CommitEntry> entries;
+  // Folders other than the project's that hold a table (through a link).
+  std::vector<std::filesystem::path> elsewhere;
   for (const CommitWrite& w : writes) {
     AtomicFileWrite* write = w.write;
     write->Finish();
     const std::intmax_t size = regularFileSize(write->Temporary());
     if (size < 0) throw Error("Cannot replace file '" + write->Target().string() + "'");
-    entries.push_back({write->Temporary().filename().string(), write->Target().filename().string(),
+    const std::filesystem::path folder = write->Target().parent_path();
+    const bool here = folder.lexically_normal() == dir.lexically_normal() ||
+                      folder.lexically_normal() == dir.lexically_normal().parent_path();
+    if (!here) elsewhere.push_back(folder);
+    entries.push_back({here ? write->Temporary().filename().string() : write->Temporary().string(),
+                       here ? write->Target().filename().string() : write->Target().string(),
                        std::uintmax_t(size), w.crc});
   }
   const std::filesystem::path commitPath = dir / kCommitFile;
@@ -235,6 +265,13 @@ std::vector<std::string> CommitTogether(const std::filesystem::path& dir,
   const auto warn = [&](const Error& e) {
     warnings.push_back(std::string("saved, but ") + e.what());
   };
+  for (const std::filesystem::path& folder : elsewhere) {
+    try {
+      SyncFolder(folder);
+    } catch (const Error& e) {
+      warn(e);
+    }
+  }
   try {
     SyncFolder(dir);
   } catch (const Error& e) {

@@ -107,6 +107,31 @@ TEST_P(RepairTest, OpenFindsBothTablesFromBeforeOrBothFromAfter) {
 INSTANTIATE_TEST_SUITE_P(Cases, RepairTest, ::testing::ValuesIn(kRepairCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The backups are replaced together as the tables are: a save stopped
+// between their two renames is completed, so that they stay a pair.
+TEST(RepairTest, AnInterruptedBackupPairIsCompleted) {
+  const Versions v = sampleVersions();
+  TempDir temp;
+  project_test::WriteProject(temp.path(), v.newCats, v.newMarks);
+  WriteBytes(temp.path() / kCategoriesBackupFile, v.newCats);  // renamed already
+  WriteBytes(temp.path() / kMarksBackupFile, "from an earlier save");
+  const std::string marksBackupTemp = std::string(kMarksBackupFile) + ".tmp-Qw12Er";
+  WriteBytes(temp.path() / marksBackupTemp, v.newMarks);
+  WriteBytes(temp.path() / kCommitFile,
+             "waybook commit 2\n" +
+                 commitLine(std::string(kCategoriesBackupFile) + ".tmp-As34Df",
+                            kCategoriesBackupFile, v.newCats) +
+                 commitLine(marksBackupTemp, kMarksBackupFile, v.newMarks));
+
+  MarksProject project;
+  project.OpenProject(temp.dir());
+
+  EXPECT_EQ(ReadBytes(temp.path() / kMarksBackupFile), v.newMarks);
+  EXPECT_EQ(FolderEntries(temp.path()),
+            (std::vector<std::string>{kCategoriesFile, kCategoriesBackupFile, kMarksFile,
+                                      kMarksBackupFile}));
+}
+
 TEST(RepairTest, TemporaryFilesOfKilledSavesAreRemovedAndNothingElse) {
   const Versions v = sampleVersions();
   TempDir temp;

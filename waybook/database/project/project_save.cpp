@@ -2,24 +2,56 @@
 // put in place together, and only then their change logs merged, so that a
 // failed save loses no edit.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <optional>
 
 #include "database/datapacket/file_io.h"
 #include "database/project/marks_tables.h"
 #include "database/project/project.h"
-#include "database/project/project_backup.h"
 #include "database/project/save_commit.h"
 
 namespace waybook {
 namespace {
 
-void makeBackup(const std::string& dir, const char* fileName, const char* backupName) {
+// Copies a table into a temporary file that replaces its backup when
+// committed; the copy is never more open to others than the table. Returns
+// the CRC-32 of the copy. Throws BackupError naming the file and the reason.
+std::uint32_t prepareBackup(std::optional<AtomicFileWrite>& write,
+                            const std::filesystem::path& from, const std::filesystem::path& to) {
   try {
-    CopyFileAtomically(dir + fileName, dir + backupName);
+    FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) throw Error("Cannot open file " + SystemErrorText(from, errno));
+    struct stat source {};
+    if (::fstat(in.get(), &source) != 0 || S_ISDIR(source.st_mode)) {
+      throw Error("Cannot read file " +
+                  SystemErrorText(from, S_ISDIR(source.st_mode) ? EISDIR : errno));
+    }
+    write.emplace(to);
+    std::uint32_t crc = 0;
+    std::string buffer(1 << 20, '\0');
+    for (;;) {
+      const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw Error("Cannot read file " + SystemErrorText(from, errno));
+      if (n == 0) break;
+      const std::string_view piece(buffer.data(), std::size_t(n));
+      write->Append(piece);
+      crc = Crc32(crc, piece);
+    }
+    write->Finish();
+    struct stat copy {};
+    if (::stat(write->Temporary().c_str(), &copy) != 0 ||
+        ::chmod(write->Temporary().c_str(), copy.st_mode & 07777 & (source.st_mode | 07700)) != 0) {
+      throw Error("Cannot write file " + SystemErrorText(to, errno));
+    }
+    return crc;
   } catch (const Error& e) {
+    write.reset();
     throw BackupError(e.what());
   }
 }
@@ -116,8 +148,24 @@ SaveReport MarksProject::SaveProject(SaveMode mode, SaveLinks links) {
 
   checkHardLinks(FProjectDir + kCategoriesFile, links);
   checkHardLinks(FProjectDir + kMarksFile, links);
-  makeBackup(FProjectDir, kCategoriesFile, kCategoriesBackupFile);
-  makeBackup(FProjectDir, kMarksFile, kMarksBackupFile);
+  {
+    // The two backups are replaced together, as the tables are: they are
+    // always a pair from one save.
+    std::optional<AtomicFileWrite> catsBackup;
+    std::optional<AtomicFileWrite> marksBackup;
+    const std::uint32_t catsCrc = prepareBackup(catsBackup, FProjectDir + kCategoriesFile,
+                                                FProjectDir + kCategoriesBackupFile);
+    const std::uint32_t marksCrc =
+        prepareBackup(marksBackup, FProjectDir + kMarksFile, FProjectDir + kMarksBackupFile);
+    try {
+      for (std::string& warning :
+           CommitTogether(FProjectDir, {{&*catsBackup, catsCrc}, {&*marksBackup, marksCrc}})) {
+        report.Warnings.push_back(std::move(warning));
+      }
+    } catch (const Error& e) {
+      throw BackupError(e.what());
+    }
+  }
 
   checkOpen(cats_);
   checkOpen(marks_);
@@ -130,7 +178,10 @@ SaveReport MarksProject::SaveProject(SaveMode mode, SaveLinks links) {
       prepareWrite(catsWrite, cats_, writeTarget(FProjectDir + kCategoriesFile));
   const std::uint32_t marksCrc =
       prepareWrite(marksWrite, marks_, writeTarget(FProjectDir + kMarksFile));
-  report.Warnings = CommitTogether(FProjectDir, {{&*catsWrite, catsCrc}, {&*marksWrite, marksCrc}});
+  for (std::string& warning :
+       CommitTogether(FProjectDir, {{&*catsWrite, catsCrc}, {&*marksWrite, marksCrc}})) {
+    report.Warnings.push_back(std::move(warning));
+  }
   catsStamp_ = FileStamp::Of(FProjectDir + kCategoriesFile);
   marksStamp_ = FileStamp::Of(FProjectDir + kMarksFile);
 

@@ -28,7 +28,11 @@ constexpr std::size_t kTemporarySuffix = 6;  // mkstemp's XXXXXX
 constexpr const char* kReplacedFiles[] = {kCategoriesFile, kMarksFile, kCategoriesBackupFile,
                                           kMarksBackupFile, kCommitFile};
 
-bool isTableFile(std::string_view name) { return name == kCategoriesFile || name == kMarksFile; }
+// The files a commit replaces: the tables and their backups.
+bool isTableFile(std::string_view name) {
+  return name == kCategoriesFile || name == kMarksFile || name == kCategoriesBackupFile ||
+         name == kMarksBackupFile;
+}
 
 // `name` is a temporary file of `target` as AtomicFileWrite and the backup
 // copy make them: the target's name, ".tmp-" and six letters or digits.

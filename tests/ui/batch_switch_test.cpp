@@ -373,6 +373,41 @@ TEST_F(BatchRunTest, ImportsStartedTogetherMakeOneCategoryAndAddTheMarksOnce) {
   EXPECT_EQ(same, 1);
 }
 
+// Names longer than their field are cut as they are stored, and the run says
+// so; "-category" with such a name finds the category the first run made, and
+// "-skip-duplicates" the marks it added.
+TEST_F(BatchRunTest, NamesOverTheirWidthAreCutSaidAndFoundAgain) {
+  const std::string longMark(300, 'm');
+  const fs::path gpx = workDir_ / "long.gpx";
+  std::ofstream(gpx) << "<gpx><wpt lat=\"59.5\" lon=\"30.25\"><name>" << longMark
+                     << "</name></wpt></gpx>";
+  const QString category(400, QChar('c'));
+  const QStringList args{"-import", QString::fromStdString(gpx.string()), "-category", category,
+                         "-skip-duplicates"};
+  const RunResult first = Run(args);
+  ASSERT_EQ(first.exitCode, 0) << first.errorOutput.toStdString();
+  EXPECT_TRUE(first.errorOutput.contains("category name is cut"))
+      << first.errorOutput.toStdString();
+  EXPECT_TRUE(first.errorOutput.contains("long.gpx: 1 mark name is longer than 255 characters"))
+      << first.errorOutput.toStdString();
+  const RunResult second = Run(args);
+  ASSERT_EQ(second.exitCode, 0) << second.errorOutput.toStdString();
+  EXPECT_TRUE(second.output.contains("(1 already there, skipped)")) << second.output.toStdString();
+
+  MarksProject project;
+  project.OpenProject(projectDir_.string() + "/");
+  DataTable& cats = project.CDCats();
+  int made = 0;
+  for (cats.First(); !cats.Eof(); cats.Next()) {
+    const std::string name = cats.AsString(cats.Field("name"));
+    if (name.empty() || name[0] != 'c') continue;
+    ++made;
+    ASSERT_EQ(project.CDMarks().RecordCount(), 1);
+    EXPECT_EQ(project.CDMarks().AsString(project.CDMarks().Field("name")), longMark.substr(0, 255));
+  }
+  EXPECT_EQ(made, 1);
+}
+
 // The run says what it did: the count on standard output, each warning on
 // standard error; "-skip-duplicates" leaves out the marks the category holds
 // already, so the same files imported again add nothing.

@@ -300,27 +300,25 @@ bool TfrmMain::SaveProjectAsked() {
   SaveLinks links = SaveLinks::Keep;
   const bool saved = RunCommand(
       [&] {
-        // Each question asked is answered once; the save then goes on.
+        // Each question is asked once; after a "yes" the save goes on.
         for (;;) {
           try {
             report = project_.SaveProject(mode, links);
             return;
           } catch (const SaveConflictError& conflict) {
+            if (mode == SaveMode::Overwrite) throw;
             wait_.reset();
-            if (mode == SaveMode::Overwrite ||
-                !dialogs_.AskOverwrite(this, FromMessageText(conflict.what()))) {
-              cancelled = mode != SaveMode::Overwrite;
-              if (!cancelled) throw;
+            if (!dialogs_.AskOverwrite(this, FromMessageText(conflict.what()))) {
+              cancelled = true;
               return;
             }
             mode = SaveMode::Overwrite;
           } catch (const HardLinkError& link) {
+            if (links == SaveLinks::Break) throw;
             wait_.reset();
-            if (links == SaveLinks::Break ||
-                !dialogs_.AskConfirmation(this, FromMessageText(link.what()) +
+            if (!dialogs_.AskConfirmation(this, FromMessageText(link.what()) +
                                                     QStringLiteral("\n\nSave all the same?"))) {
-              cancelled = links != SaveLinks::Break;
-              if (!cancelled) throw;
+              cancelled = true;
               return;
             }
             links = SaveLinks::Break;

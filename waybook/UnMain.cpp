@@ -442,18 +442,34 @@ void TfrmMain::ShowDiskState() {
 bool TfrmMain::SaveProjectAsked() {
   SaveReport report;
   bool cancelled = false;
+  SaveMode mode = SaveMode::MergeChanges;
+  SaveLinks links = SaveLinks::Keep;
   const bool saved = RunCommand(
       [&] {
-        try {
-          report = project_.SaveProject();
-        } catch (const SaveConflictError& conflict) {
-          wait_.reset();
-          if (!dialogs_.AskOverwrite(this, FromMessageText(conflict.what()))) {
-            cancelled = true;
+        // Each question is asked once; after a "yes" the save goes on.
+        for (;;) {
+          try {
+            report = project_.SaveProject(mode, links);
             return;
+          } catch (const SaveConflictError& conflict) {
+            if (mode == SaveMode::Overwrite) throw;
+            wait_.reset();
+            if (!dialogs_.AskOverwrite(this, FromMessageText(conflict.what()))) {
+              cancelled = true;
+              return;
+            }
+            mode = SaveMode::Overwrite;
+          } catch (const HardLinkError& link) {
+            if (links == SaveLinks::Break) throw;
+            wait_.reset();
+            if (!dialogs_.AskConfirmation(this, FromMessageText(link.what()) +
+                                                    QStringLiteral("\n\nSave all the same?"))) {
+              cancelled = true;
+              return;
+            }
+            links = SaveLinks::Break;
           }
           wait_.emplace();
-          report = project_.SaveProject(SaveMode::Overwrite);
         }
       },
       true);
@@ -472,9 +488,20 @@ bool TfrmMain::SaveProjectAsked() {
       detail = QStringLiteral("Changed here and there, kept as changed here:");
       for (const std::string& record : report.Conflicts) detail += "\n" + FromTableText(record);
     }
+    if (!report.KeptCategories.empty()) {
+      if (!detail.isEmpty()) detail += "\n\n";
+      detail += QStringLiteral("Deleted here but kept, as marks were added to them elsewhere:");
+      for (const std::string& record : report.KeptCategories) {
+        detail += "\n" + FromTableText(record);
+      }
+    }
     dialogs_.ShowMessage(
         this, QStringLiteral("The tables had changed on disk; your changes were merged into them."),
         detail);
+  }
+  // The tables were written; what failed after that is told, not taken back.
+  for (const std::string& warning : report.Warnings) {
+    dialogs_.ShowMessage(this, FromMessageText(warning), QString());
   }
   return true;
 }

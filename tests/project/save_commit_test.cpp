@@ -35,24 +35,48 @@ Versions sampleVersions() {
           MarksXml({{1, "Old mark", 1}, {2, "New mark", 2}}, 3)};
 }
 
-std::string commitLine(const std::string& temp, const char* target, std::size_t size) {
-  return temp + "\t" + target + "\t" + std::to_string(size) + "\n";
+std::string commitLine(const std::string& temp, const char* target, const std::string& content) {
+  return temp + "\t" + target + "\t" + std::to_string(content.size()) + "\t" +
+         std::to_string(Crc32(0, content)) + "\n";
 }
+
+enum class Damage {
+  None,
+  Truncated,           // shorter than recorded
+  SameSizeOtherBytes,  // as long as recorded, other content
+};
 
 struct RepairCase {
   const char* name;
-  bool catsRenamedAlready;   // the save stopped after the first rename
-  bool marksTempDamaged;     // the marks temporary is not as recorded
-  const char* commitTarget;  // what the commit file names as the marks table
-  bool expectNew;            // both tables from after the save, else both from before
+  bool catsRenamedAlready;    // the save stopped after the first rename
+  Damage marksTemp;           // the marks temporary is not as recorded
+  const char* commitTarget;   // what the commit file names as the marks table
+  std::size_t commitPadding;  // blank lines added to the commit file
+  bool expectNew;             // both tables from after the save, else both from before
 };
 
 const RepairCase kRepairCases[] = {
-    {"BothTemporariesCompleteTheSave", false, false, kMarksFile, true},
-    {"OneRenamedAlreadyCompletesTheOther", true, false, kMarksFile, true},
-    {"ADamagedTemporaryDropsTheSave", false, true, kMarksFile, false},
-    {"ACommitNamingAnotherFileIsDropped", false, false, "../marks.sml", false},
+    {"BothTemporariesCompleteTheSave", false, Damage::None, kMarksFile, 0, true},
+    {"OneRenamedAlreadyCompletesTheOther", true, Damage::None, kMarksFile, 0, true},
+    {"ATruncatedTemporaryDropsTheSave", false, Damage::Truncated, kMarksFile, 0, false},
+    {"ATemporaryOfTheRightSizeButOtherBytesDropsTheSave", false, Damage::SameSizeOtherBytes,
+     kMarksFile, 0, false},
+    {"ACommitNamingAnotherFileIsDropped", false, Damage::None, "../marks.sml", 0, false},
+    {"ACommitFileOver64KBIsNotReadAndDropped", false, Damage::None, kMarksFile, 70 * 1024, false},
 };
+
+std::string damaged(std::string bytes, Damage damage) {
+  switch (damage) {
+    case Damage::None:
+      return bytes;
+    case Damage::Truncated:
+      return bytes.substr(10);
+    case Damage::SameSizeOtherBytes:
+      bytes[bytes.size() / 2] = bytes[bytes.size() / 2] == 'x' ? 'y' : 'x';
+      return bytes;
+  }
+  return bytes;
+}
 
 void PrintTo(const RepairCase& c, std::ostream* out) { *out << c.name; }
 
@@ -64,10 +88,11 @@ TEST_P(RepairTest, OpenFindsBothTablesFromBeforeOrBothFromAfter) {
   TempDir temp;
   project_test::WriteProject(temp.path(), c.catsRenamedAlready ? v.newCats : v.oldCats, v.oldMarks);
   if (!c.catsRenamedAlready) WriteBytes(temp.path() / kCatsTemp, v.newCats);
-  WriteBytes(temp.path() / kMarksTemp, c.marksTempDamaged ? v.newMarks.substr(10) : v.newMarks);
-  WriteBytes(temp.path() / kCommitFile,
-             "waybook commit 1\n" + commitLine(kCatsTemp, kCategoriesFile, v.newCats.size()) +
-                 commitLine(kMarksTemp, c.commitTarget, v.newMarks.size()));
+  WriteBytes(temp.path() / kMarksTemp, damaged(v.newMarks, c.marksTemp));
+  WriteBytes(temp.path() / kCommitFile, "waybook commit 2\n" +
+                                            commitLine(kCatsTemp, kCategoriesFile, v.newCats) +
+                                            commitLine(kMarksTemp, c.commitTarget, v.newMarks) +
+                                            std::string(c.commitPadding, '\n'));
 
   MarksProject project;
   project.OpenProject(temp.dir());
@@ -81,6 +106,31 @@ TEST_P(RepairTest, OpenFindsBothTablesFromBeforeOrBothFromAfter) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RepairTest, ::testing::ValuesIn(kRepairCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The backups are replaced together as the tables are: a save stopped
+// between their two renames is completed, so that they stay a pair.
+TEST(RepairTest, AnInterruptedBackupPairIsCompleted) {
+  const Versions v = sampleVersions();
+  TempDir temp;
+  project_test::WriteProject(temp.path(), v.newCats, v.newMarks);
+  WriteBytes(temp.path() / kCategoriesBackupFile, v.newCats);  // renamed already
+  WriteBytes(temp.path() / kMarksBackupFile, "from an earlier save");
+  const std::string marksBackupTemp = std::string(kMarksBackupFile) + ".tmp-Qw12Er";
+  WriteBytes(temp.path() / marksBackupTemp, v.newMarks);
+  WriteBytes(temp.path() / kCommitFile,
+             "waybook commit 2\n" +
+                 commitLine(std::string(kCategoriesBackupFile) + ".tmp-As34Df",
+                            kCategoriesBackupFile, v.newCats) +
+                 commitLine(marksBackupTemp, kMarksBackupFile, v.newMarks));
+
+  MarksProject project;
+  project.OpenProject(temp.dir());
+
+  EXPECT_EQ(ReadBytes(temp.path() / kMarksBackupFile), v.newMarks);
+  EXPECT_EQ(FolderEntries(temp.path()),
+            (std::vector<std::string>{kCategoriesFile, kCategoriesBackupFile, kMarksFile,
+                                      kMarksBackupFile}));
+}
 
 TEST(RepairTest, TemporaryFilesOfKilledSavesAreRemovedAndNothingElse) {
   const Versions v = sampleVersions();

@@ -50,11 +50,11 @@ const FaultCase kFaultCases[] = {
     {"DiskFullWritingMarks", Fault::DiskFullWritingMarks, false,
      "/marks.sml': No space left on device", true, true},
     {"DiskFullMakingMarksBackup", Fault::DiskFullMakingMarksBackup, true,
-     "marks.~sml'.*: No space left on device", true, false},
+     "marks.~sml'.*: No space left on device", false, false},
     {"SizeLimitWritingMarks", Fault::SizeLimitWritingMarks, false, "/marks.sml': File too large",
      true, true},
     {"SizeLimitMakingMarksBackup", Fault::SizeLimitMakingMarksBackup, true,
-     "marks.~sml'.*: File too large", true, false},
+     "marks.~sml'.*: File too large", false, false},
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -217,6 +221,141 @@ TEST(SaveMergeTest, ChangedFieldLayoutAsksAndOverwritesOnlyWhenTold) {
   project.SaveProject(SaveMode::Overwrite);
   EXPECT_EQ(ReadBytes(temp.path() / "marks.~sml"), other);
   EXPECT_EQ(describe(temp), "Churches#1{Chapel#9} Roads#3{Ford (dry)#12 Bridge#5[Old\r\nstone]} ");
+}
+
+void deleteCategory(MarksProject& project, const std::string& name) {
+  gotoCategory(project, name);
+  DataTable& marks = project.CDMarks();
+  while (!marks.IsEmpty()) marks.Delete();
+  project.CDCats().Delete();
+}
+
+// Another program renumbers the marks (ids follow the storage order) while
+// this window changes some: every change lands on the mark it was made to,
+// found by its content, or the save asks.
+TEST(SaveMergeTest, EditsFollowTheirMarksThroughARenumberingElsewhere) {
+  TempDir temp;
+  project_test::WriteSampleProject(temp.path());
+  MarksProject ours;
+  ours.OpenProject(temp.dir());
+  {
+    MarksProject theirs;
+    theirs.OpenProject(temp.dir());
+    theirs.ReindexMarks();
+    theirs.SaveProject();
+  }
+  const std::string renumbered = describe(temp);
+  ASSERT_NE(renumbered.find("Ford#"), std::string::npos);
+  ASSERT_EQ(renumbered.find("Ford#12"), std::string::npos) << renumbered;
+  setMark(ours, 12, "name", "Ford (dry)");
+  deleteMark(ours, 9);  // Chapel
+
+  const SaveReport report = ours.SaveProject();
+
+  EXPECT_TRUE(report.Merged);
+  std::string expected = renumbered;
+  expected.replace(expected.find("Ford#"), 5, "Ford (dry)#");
+  const std::size_t chapel = expected.find("Chapel#");
+  expected.erase(chapel, expected.find('}', chapel) - chapel);
+  EXPECT_EQ(describe(temp), expected);
+}
+
+TEST(SaveMergeTest, ARenumberingElsewhereThatContentCannotUndoAsksAndWritesNothing) {
+  TempDir temp;
+  // Two marks alike in category, name and points: after a renumbering no
+  // one can tell which of them was edited.
+  project_test::WriteProject(
+      temp.path(), project_test::CategoriesXml({{1, "Only"}}, 2),
+      project_test::MarksXml({{7, "Twin", 1}, {8, "Twin", 1}, {9, "Other", 1}}, 10));
+  MarksProject ours;
+  ours.OpenProject(temp.dir());
+  {
+    MarksProject theirs;
+    theirs.OpenProject(temp.dir());
+    theirs.ReindexMarks();
+    theirs.SaveProject();
+  }
+  const std::string onDisk = ReadBytes(temp.path() / kMarksFile);
+  setMark(ours, 8, "descr", "this one");
+
+  try {
+    ours.SaveProject();
+    FAIL() << "an edit was applied by a guess";
+  } catch (const SaveConflictError& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find("renumbered elsewhere"), std::string::npos) << message;
+    EXPECT_NE(message.find(temp.dir() + kMarksFile), std::string::npos) << message;
+  }
+  EXPECT_EQ(ReadBytes(temp.path() / kMarksFile), onDisk);
+  EXPECT_TRUE(ours.HasUnsavedChanges());
+}
+
+TEST(SaveMergeTest, ARenumberingHereIsNeverDroppedByAMergeButAsked) {
+  TempDir temp;
+  project_test::WriteSampleProject(temp.path());
+  MarksProject ours;
+  ours.OpenProject(temp.dir());
+  ours.ReindexMarks();
+  {
+    MarksProject theirs;
+    theirs.OpenProject(temp.dir());
+    setMark(theirs, 12, "descr", "theirs");
+    theirs.SaveProject();
+  }
+  const std::string onDisk = ReadBytes(temp.path() / kMarksFile);
+
+  EXPECT_THROW(ours.SaveProject(), SaveConflictError);
+  EXPECT_EQ(ReadBytes(temp.path() / kMarksFile), onDisk);
+
+  ours.SaveProject(SaveMode::Overwrite);
+  MarksProject reopened;
+  reopened.OpenProject(temp.dir());
+  const auto& rows = reopened.CDMarks().Packet().rows;
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].record.Int(0), std::int64_t(i));
+}
+
+TEST(SaveMergeTest, ACategoryDeletedHereThatGainedMarksElsewhereIsKeptAndNamed) {
+  TempDir temp;
+  project_test::WriteSampleProject(temp.path());
+  MarksProject ours;
+  ours.OpenProject(temp.dir());
+  {
+    MarksProject theirs;
+    theirs.OpenProject(temp.dir());
+    insertMark(theirs, "Churches", "Abbey");
+    theirs.SaveProject();
+  }
+  deleteCategory(ours, "Churches");
+
+  const SaveReport report = ours.SaveProject();
+
+  EXPECT_EQ(report.KeptCategories, std::vector<std::string>{"category \"Churches\""});
+  EXPECT_EQ(describe(temp), "Churches#1{Abbey#13} Roads#3{Ford#12 Bridge#5[Old\r\nstone]} ");
+}
+
+TEST(SaveMergeTest, ARewriteInPlaceWithTheOldTimesPutBackIsSeen) {
+  TempDir temp;
+  project_test::WriteSampleProject(temp.path());
+  MarksProject ours;
+  ours.OpenProject(temp.dir());
+  const std::filesystem::path file = temp.path() / kMarksFile;
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  std::string bytes = ReadBytes(file);
+  bytes.replace(bytes.find("Ford"), 4, "Fort");
+  {
+    std::FILE* out = std::fopen(file.c_str(), "r+b");  // same inode, same size
+    ASSERT_NE(out, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+
+  EXPECT_TRUE(ours.TablesChangedOnDisk());
+  setMark(ours, 5, "descr", "ours");
+  EXPECT_TRUE(ours.SaveProject().Merged);
+  EXPECT_NE(describe(temp).find("Fort#12"), std::string::npos) << describe(temp);
 }
 
 }  // namespace

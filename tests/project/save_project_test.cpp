@@ -161,7 +161,8 @@ TEST(SaveProjectTest, WithoutAProjectNothingIsWrittenAnywhere) {
             (std::vector<std::string>{"Categorymarks.sml", "marks.sml"}));
 }
 
-TEST(SaveProjectTest, AMissingMarksFileRefreshesTheCategoriesBackupAndWritesNothing) {
+// The backups are a pair from one save: without the marks file neither is made.
+TEST(SaveProjectTest, AMissingMarksFileMakesNoBackupAndWritesNothing) {
   TempDir temp;
   project_test::WriteSampleProject(temp.path());
   const std::string catsAsOpened = ReadBytes(temp.path() / kCategoriesFile);
@@ -175,9 +176,8 @@ TEST(SaveProjectTest, AMissingMarksFileRefreshesTheCategoriesBackupAndWritesNoth
   EXPECT_TRUE(error.starts_with("BackupError: Create Backup File Error / ")) << error;
   EXPECT_NE(error.find(temp.dir() + kMarksFile), std::string::npos) << error;
   EXPECT_EQ(ReadBytes(temp.path() / kCategoriesFile), catsAsOpened);
-  EXPECT_EQ(ReadBytes(temp.path() / kCategoriesBackupFile), catsAsOpened);
   EXPECT_EQ(project_test::FolderEntries(temp.path()),
-            (std::vector<std::string>{"Categorymarks.sml", "Categorymarks.~sml"}));
+            (std::vector<std::string>{"Categorymarks.sml"}));
   EXPECT_EQ(project.CDCats().ChangeCount(), 1);
 }
 

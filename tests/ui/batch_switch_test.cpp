@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "database/project/marks_tables.h"
@@ -334,6 +335,77 @@ TEST_F(BatchRunTest, ImportAddsMarksToANamedCategoryAndSaves) {
     EXPECT_EQ(marks.AsString(marks.Field("name")), Cp("Брод"));
   }
   EXPECT_TRUE(found);
+}
+
+// Imports started at the same moment on one project each read and write the
+// tables under the folder lock: one category "Same" is made, and the marks
+// a run added are seen by the next as already there.
+TEST_F(BatchRunTest, ImportsStartedTogetherMakeOneCategoryAndAddTheMarksOnce) {
+  const fs::path gpx = workDir_ / "same.gpx";
+  std::ofstream(gpx) << R"(<gpx><wpt lat="59.5" lon="30.25"><name>Spring</name></wpt>
+<wpt lat="59.6" lon="30.5"><name>Ford</name></wpt></gpx>)";
+  const QStringList args{"-import", QString::fromStdString(gpx.string()), "-category", "Same",
+                         "-skip-duplicates"};
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+  std::vector<std::unique_ptr<QProcess>> runs;
+  for (int i = 0; i < 4; ++i) {
+    auto& process = runs.emplace_back(std::make_unique<QProcess>());
+    process->setProcessEnvironment(env);
+    process->setWorkingDirectory(QString::fromStdString(workDir_.string()));
+  }
+  for (auto& process : runs) {
+    process->start(QString::fromStdString((projectDir_ / "waybook").string()), args);
+  }
+  for (auto& process : runs) {
+    ASSERT_TRUE(process->waitForFinished(60000));
+    EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+  }
+  MarksProject project;
+  project.OpenProject(projectDir_.string() + "/");
+  DataTable& cats = project.CDCats();
+  int same = 0;
+  for (cats.First(); !cats.Eof(); cats.Next()) {
+    if (cats.AsString(cats.Field("name")) != "Same") continue;
+    ++same;
+    EXPECT_EQ(project.CDMarks().RecordCount(), 2);
+  }
+  EXPECT_EQ(same, 1);
+}
+
+// Names longer than their field are cut as they are stored, and the run says
+// so; "-category" with such a name finds the category the first run made, and
+// "-skip-duplicates" the marks it added.
+TEST_F(BatchRunTest, NamesOverTheirWidthAreCutSaidAndFoundAgain) {
+  const std::string longMark(300, 'm');
+  const fs::path gpx = workDir_ / "long.gpx";
+  std::ofstream(gpx) << "<gpx><wpt lat=\"59.5\" lon=\"30.25\"><name>" << longMark
+                     << "</name></wpt></gpx>";
+  const QString category(400, QChar('c'));
+  const QStringList args{"-import", QString::fromStdString(gpx.string()), "-category", category,
+                         "-skip-duplicates"};
+  const RunResult first = Run(args);
+  ASSERT_EQ(first.exitCode, 0) << first.errorOutput.toStdString();
+  EXPECT_TRUE(first.errorOutput.contains("category name is cut"))
+      << first.errorOutput.toStdString();
+  EXPECT_TRUE(first.errorOutput.contains("long.gpx: 1 mark name is longer than 255 characters"))
+      << first.errorOutput.toStdString();
+  const RunResult second = Run(args);
+  ASSERT_EQ(second.exitCode, 0) << second.errorOutput.toStdString();
+  EXPECT_TRUE(second.output.contains("(1 already there, skipped)")) << second.output.toStdString();
+
+  MarksProject project;
+  project.OpenProject(projectDir_.string() + "/");
+  DataTable& cats = project.CDCats();
+  int made = 0;
+  for (cats.First(); !cats.Eof(); cats.Next()) {
+    const std::string name = cats.AsString(cats.Field("name"));
+    if (name.empty() || name[0] != 'c') continue;
+    ++made;
+    ASSERT_EQ(project.CDMarks().RecordCount(), 1);
+    EXPECT_EQ(project.CDMarks().AsString(project.CDMarks().Field("name")), longMark.substr(0, 255));
+  }
+  EXPECT_EQ(made, 1);
 }
 
 // The run says what it did: the count on standard output, each warning on

@@ -235,7 +235,7 @@ TEST_F(MainWindowTest, AFailedCommandShowsItsErrorAndTheWindowStaysUsable) {
   Trigger(*window, "Load1");
   ASSERT_EQ(dialogs_.errors.size(), 1);
   EXPECT_TRUE(dialogs_.errors[0].contains("Categorymarks.sml")) << dialogs_.errors[0].toStdString();
-  EXPECT_EQ(ShownTitle(*window), QStringLiteral("Edit Marks"));
+  EXPECT_EQ(ShownTitle(*window), QStringLiteral("Edit Marks"));  // a failed open changes nothing
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(dialogs_.underWaitCursor, 0);
 

@@ -61,6 +61,29 @@ void checkTable(DataTable& marks, std::int64_t categoryId, std::size_t count) {
   }
 }
 
+// Cuts the marks' names to the width of the name field, as storing them
+// would, so that marks already there are found by the name they are stored
+// under; says in the file's warnings how many were cut.
+void cutNamesToWidth(const DataTable& marks, const std::filesystem::path& file,
+                     TImportResult& result) {
+  if (!marks.Active()) return;
+  const long field = marks.FindField("name");
+  if (field < 0) return;
+  const FieldDef& def = marks.Packet().fields[std::size_t(field)];
+  if (def.fieldType != "string" || def.width <= 0) return;
+  const std::size_t width = std::size_t(def.width);
+  std::size_t cut = 0;
+  for (TImportedMark& mark : result.Marks) {
+    if (mark.Name.size() <= width) continue;
+    mark.Name.resize(width);
+    ++cut;
+  }
+  if (cut == 0) return;
+  result.Warnings.push_back(file.filename().string() + ": " + std::to_string(cut) + " mark name" +
+                            (cut == 1 ? " is" : "s are") + " longer than " + std::to_string(width) +
+                            " characters and cut to that width");
+}
+
 }  // namespace
 
 std::size_t InsertImportedMarks(DataTable& marks, std::int64_t categoryId,
@@ -125,6 +148,7 @@ TImportSummary ImportFiles(DataTable& marks, std::int64_t categoryId,
     results.push_back(ReadImportFile(file, icons));
   }
   if (!proceed(results.size())) return summary;
+  for (std::size_t i = 0; i < results.size(); ++i) cutNamesToWidth(marks, files[i], results[i]);
   if (options.SkipMarksAlreadyThere && marks.Active()) {
     marks.CheckBrowseMode();  // a mark being edited is compared as it is posted
     summary.AlreadyThere = DropMarksAlreadyThere(marks, categoryId, results);

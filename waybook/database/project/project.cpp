@@ -82,6 +82,7 @@ void MarksProject::OpenProject(std::string_view path) {
 
   FProjectDir = dir;
   repairNote_ = std::move(repairNote);
+  marksReindexed_ = false;
   catsOrigin_.clear();
   marksOrigin_.clear();
   catsStamp_ = catsStamp;
@@ -117,6 +118,9 @@ void MarksProject::LoadIconImages(const std::string& dir) {
   }
 }
 
-void MarksProject::ReindexMarks() { waybook::ReindexMarks(marks_); }
+void MarksProject::ReindexMarks() {
+  waybook::ReindexMarks(marks_);
+  marksReindexed_ = true;
+}
 
 }  // namespace waybook

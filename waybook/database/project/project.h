@@ -45,6 +45,19 @@ class SaveConflictError : public Error {
   using Error::Error;
 };
 
+// A table file has other names (hard links). A save writes a new file in its
+// place, so its other names would keep the old content: nothing was written,
+// and the save may be asked again with SaveLinks::Break.
+class HardLinkError : public Error {
+ public:
+  using Error::Error;
+};
+
+enum class SaveLinks {
+  Keep,   // a table with other names (hard links) stops the save (HardLinkError)
+  Break,  // such a table is replaced all the same; its other names keep the old content
+};
+
 enum class SaveMode {
   MergeChanges,  // tables changed on disk get this window's pending changes replayed onto them
   Overwrite,     // this window's tables replace what is on disk
@@ -56,6 +69,12 @@ struct SaveReport {
   // Records both sides had changed, where this window's values were kept:
   // "category \"<name>\"" or "mark \"<name>\"", in table text.
   std::vector<std::string> Conflicts;
+  // Categories deleted here that were kept because marks were added to them
+  // elsewhere meanwhile: "category \"<name>\"", in table text.
+  std::vector<std::string> KeptCategories;
+  // The save happened, but something after it failed (flushing the folder,
+  // removing the commit file): "saved, but ..." with the file and the reason.
+  std::vector<std::string> Warnings;
 };
 
 // The absolute form of a project directory path, relative parts resolved
@@ -107,7 +126,11 @@ class MarksProject {
   // program changed the tables since they were read, this window's pending
   // changes are first replayed onto the tables as they are now (see
   // table_merge.h), or SaveConflictError is thrown when that cannot be done.
-  SaveReport SaveProject(SaveMode mode = SaveMode::MergeChanges);
+  // A table that has other names (hard links) stops the save with
+  // HardLinkError unless `links` is SaveLinks::Break. Each table written
+  // keeps the owner, group and mode of the file it replaces where this user
+  // may set them; backups are never more open than their table.
+  SaveReport SaveProject(SaveMode mode = SaveMode::MergeChanges, SaveLinks links = SaveLinks::Keep);
   // Either table file is no longer the version this project read or wrote.
   bool TablesChangedOnDisk() const;
   // What the last open did about a save that had been interrupted ("" for nothing).
@@ -138,6 +161,9 @@ class MarksProject {
   FileStamp catsStamp_;
   FileStamp marksStamp_;
   std::string repairNote_;
+  // The marks were renumbered here since they were read or last saved: a
+  // merge cannot carry that over, and asks.
+  bool marksReindexed_ = false;
   std::unique_ptr<ProjectFolderLock> heldLock_;
   std::vector<std::string> openWarnings_;
 };

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 #include "database/datapacket/datapacket_io.h"
 #include "database/project/marks_tables.h"
@@ -24,9 +25,10 @@ Datapacket readFromDisk(const std::filesystem::path& file) {
 }
 
 TableMerge mergeTable(const DataTable& table, const Datapacket& onDisk,
-                      const std::filesystem::path& file, const MergeRemap& remap = {}) {
+                      const std::filesystem::path& file, const MergeRemap& remap = {},
+                      const MergeKeep& keep = {}) {
   try {
-    return MergePendingChanges(table.Packet(), onDisk, remap);
+    return MergePendingChanges(table.Packet(), onDisk, remap, keep);
   } catch (const MergeError& e) {
     throw SaveConflictError("The tables changed on disk and cannot be merged: '" + file.string() +
                             "': " + e.what());
@@ -46,13 +48,14 @@ std::int64_t renumbered(std::int64_t id, const std::map<std::int64_t, std::int64
   return found == newIds.end() ? id : found->second;
 }
 
-void nameConflicts(const TableMerge& merge, const char* kind, std::vector<std::string>& out) {
+void nameRecords(const TableMerge& merge, const std::vector<std::int64_t>& ids, const char* kind,
+                 std::vector<std::string>& out) {
   const std::size_t idField = MergeIdField(merge.packet);
   long nameField = -1;
   for (std::size_t f = 0; f < merge.packet.fields.size(); ++f) {
     if (merge.packet.fields[f].name == "name") nameField = long(f);
   }
-  for (std::int64_t id : merge.conflicts) {
+  for (std::int64_t id : ids) {
     std::string name = std::to_string(id);
     // The last version of the record holds the name it has now.
     for (auto row = merge.packet.rows.rbegin(); row != merge.packet.rows.rend(); ++row) {
@@ -67,6 +70,17 @@ void nameConflicts(const TableMerge& merge, const char* kind, std::vector<std::s
   }
 }
 
+// The categories that current marks of the packet refer to.
+std::set<std::int64_t> categoriesInUse(const Datapacket& marks, std::size_t categoryField) {
+  std::set<std::int64_t> used;
+  for (const PacketRow& row : marks.rows) {
+    if ((row.status & kRowNotCurrent) == 0 && !row.record.IsNull(categoryField)) {
+      used.insert(row.record.Int(categoryField));
+    }
+  }
+  return used;
+}
+
 }  // namespace
 
 void MarksProject::mergeWithDisk(SaveReport& report, const FileStamp& catsOnDisk,
@@ -75,6 +89,12 @@ void MarksProject::mergeWithDisk(SaveReport& report, const FileStamp& catsOnDisk
   marks_.CheckBrowseMode();
   const std::filesystem::path catsFile = FProjectDir + kCategoriesFile;
   const std::filesystem::path marksFile = FProjectDir + kMarksFile;
+  if (marksReindexed_) {
+    throw SaveConflictError(
+        "The tables changed on disk and cannot be merged: the marks were "
+        "renumbered here (Reindex), and '" +
+        marksFile.string() + "' was saved by another program since");
+  }
   const Datapacket catsNow = readFromDisk(catsFile);
   const Datapacket marksNow = readFromDisk(marksFile);
 
@@ -87,11 +107,20 @@ void MarksProject::mergeWithDisk(SaveReport& report, const FileStamp& catsOnDisk
     }
   };
   TableMerge marks = mergeTable(marks_, marksNow, marksFile, remap);
+  // A category deleted here that has marks after the merge (marks added to
+  // it elsewhere meanwhile) stays, so that they keep their category.
+  const std::set<std::int64_t> used = categoriesInUse(marks.packet, categoryField);
+  const std::size_t catIdField = MergeIdField(catsNow);
+  const MergeKeep keepUsed = [&](const Record& category) {
+    return !category.IsNull(catIdField) && used.contains(category.Int(catIdField));
+  };
+  cats = mergeTable(cats_, catsNow, catsFile, {}, keepUsed);
 
   const std::optional<std::int64_t> category = currentId(cats_);
   const std::optional<std::int64_t> mark = currentId(marks_);
-  nameConflicts(cats, "category", report.Conflicts);
-  nameConflicts(marks, "mark", report.Conflicts);
+  nameRecords(cats, cats.conflicts, "category", report.Conflicts);
+  nameRecords(marks, marks.conflicts, "mark", report.Conflicts);
+  nameRecords(cats, cats.kept, "category", report.KeptCategories);
   cats_.Open(std::move(cats.packet));
   marks_.Open(std::move(marks.packet));
   catsStamp_ = catsOnDisk;

@@ -2,23 +2,87 @@
 // put in place together, and only then their change logs merged, so that a
 // failed save loses no edit.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <optional>
 
 #include "database/datapacket/file_io.h"
 #include "database/project/marks_tables.h"
 #include "database/project/project.h"
-#include "database/project/project_backup.h"
 #include "database/project/save_commit.h"
 
 namespace waybook {
 namespace {
 
-void makeBackup(const std::string& dir, const char* fileName, const char* backupName) {
+// Copies a table into a temporary file that replaces its backup when
+// committed; the copy is never more open to others than the table. Returns
+// the CRC-32 of the copy. Throws BackupError naming the file and the reason.
+std::uint32_t prepareBackup(std::optional<AtomicFileWrite>& write,
+                            const std::filesystem::path& from, const std::filesystem::path& to) {
   try {
-    CopyFileAtomically(dir + fileName, dir + backupName);
+    FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) throw Error("Cannot open file " + SystemErrorText(from, errno));
+    struct stat source {};
+    if (::fstat(in.get(), &source) != 0 || S_ISDIR(source.st_mode)) {
+      throw Error("Cannot read file " +
+                  SystemErrorText(from, S_ISDIR(source.st_mode) ? EISDIR : errno));
+    }
+    write.emplace(to);
+    std::uint32_t crc = 0;
+    std::string buffer(1 << 20, '\0');
+    for (;;) {
+      const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw Error("Cannot read file " + SystemErrorText(from, errno));
+      if (n == 0) break;
+      const std::string_view piece(buffer.data(), std::size_t(n));
+      write->Append(piece);
+      crc = Crc32(crc, piece);
+    }
+    write->Finish();
+    struct stat copy {};
+    if (::stat(write->Temporary().c_str(), &copy) != 0 ||
+        ::chmod(write->Temporary().c_str(), copy.st_mode & 07777 & (source.st_mode | 07700)) != 0) {
+      throw Error("Cannot write file " + SystemErrorText(to, errno));
+    }
+    return crc;
   } catch (const Error& e) {
+    write.reset();
     throw BackupError(e.what());
   }
+}
+
+// Refuses to replace a table file that has other names, unless allowed.
+void checkHardLinks(const std::filesystem::path& file, SaveLinks links) {
+  struct stat st {};
+  if (links == SaveLinks::Break || ::stat(file.c_str(), &st) != 0) return;
+  if (!S_ISREG(st.st_mode) || st.st_nlink <= 1) return;
+  throw HardLinkError("'" + file.string() + "' has " + std::to_string(st.st_nlink - 1) +
+                      " other name(s) (hard links): saving writes a new file in its place, and "
+                      "its other names keep the old content");
+}
+
+// Gives the temporary file the owner and group of the file it replaces: the
+// owner where this user may set it, else the group alone where allowed.
+void keepOwner(const AtomicFileWrite& write) {
+  struct stat st {};
+  if (::stat(write.Target().c_str(), &st) != 0) return;
+  const char* temporary = write.Temporary().c_str();
+  if (::chown(temporary, st.st_uid, st.st_gid) != 0) ::chown(temporary, uid_t(-1), st.st_gid);
+}
+
+// The file a table is written to: the table itself, or the file it links to,
+// so that a linked table is replaced where it lives and the link stays.
+std::filesystem::path writeTarget(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(file, error)) return file;
+  const std::filesystem::path target = std::filesystem::canonical(file, error);
+  if (error) throw Error("Cannot write file '" + file.string() + "': " + error.message());
+  return target;
 }
 
 void checkOpen(const DataTable& table) {
@@ -26,13 +90,20 @@ void checkOpen(const DataTable& table) {
 }
 
 // Writes the table as a saved file (changes merged) to a temporary file
-// beside `file`; the write replaces `file` when committed.
-void prepareWrite(std::optional<AtomicFileWrite>& write, const DataTable& table,
-                  const std::filesystem::path& file) {
+// beside `file`; the write replaces `file` when committed. Returns the
+// CRC-32 of what was written.
+std::uint32_t prepareWrite(std::optional<AtomicFileWrite>& write, const DataTable& table,
+                           const std::filesystem::path& file) {
   try {
+    std::uint32_t crc = 0;
     write.emplace(file);
-    table.WriteXml(XmlWriteMode::Merged, [&](std::string_view piece) { write->Append(piece); });
+    keepOwner(*write);
+    table.WriteXml(XmlWriteMode::Merged, [&](std::string_view piece) {
+      write->Append(piece);
+      crc = Crc32(crc, piece);
+    });
     write->Finish();
+    return crc;
   } catch (const Error& e) {
     throw Error(table.Name() + ": " + e.what());
   }
@@ -53,7 +124,7 @@ void MarksProject::checkTableOrigin(const DataTable& table, const std::filesyste
       (source.empty() ? std::string("no file of this project") : "'" + source.string() + "'"));
 }
 
-SaveReport MarksProject::SaveProject(SaveMode mode) {
+SaveReport MarksProject::SaveProject(SaveMode mode, SaveLinks links) {
   if (FProjectDir.empty()) checkOpen(cats_);
   checkTableOrigin(cats_, catsOrigin_, kCategoriesFile);
   checkTableOrigin(marks_, marksOrigin_, kMarksFile);
@@ -75,8 +146,26 @@ SaveReport MarksProject::SaveProject(SaveMode mode) {
     mergeWithDisk(report, catsOnDisk, marksOnDisk);
   }
 
-  makeBackup(FProjectDir, kCategoriesFile, kCategoriesBackupFile);
-  makeBackup(FProjectDir, kMarksFile, kMarksBackupFile);
+  checkHardLinks(FProjectDir + kCategoriesFile, links);
+  checkHardLinks(FProjectDir + kMarksFile, links);
+  {
+    // The two backups are replaced together, as the tables are: they are
+    // always a pair from one save.
+    std::optional<AtomicFileWrite> catsBackup;
+    std::optional<AtomicFileWrite> marksBackup;
+    const std::uint32_t catsCrc = prepareBackup(catsBackup, FProjectDir + kCategoriesFile,
+                                                FProjectDir + kCategoriesBackupFile);
+    const std::uint32_t marksCrc =
+        prepareBackup(marksBackup, FProjectDir + kMarksFile, FProjectDir + kMarksBackupFile);
+    try {
+      for (std::string& warning :
+           CommitTogether(FProjectDir, {{&*catsBackup, catsCrc}, {&*marksBackup, marksCrc}})) {
+        report.Warnings.push_back(std::move(warning));
+      }
+    } catch (const Error& e) {
+      throw BackupError(e.what());
+    }
+  }
 
   checkOpen(cats_);
   checkOpen(marks_);
@@ -85,14 +174,20 @@ SaveReport MarksProject::SaveProject(SaveMode mode) {
 
   std::optional<AtomicFileWrite> catsWrite;
   std::optional<AtomicFileWrite> marksWrite;
-  prepareWrite(catsWrite, cats_, FProjectDir + kCategoriesFile);
-  prepareWrite(marksWrite, marks_, FProjectDir + kMarksFile);
-  CommitTogether(FProjectDir, {&*catsWrite, &*marksWrite});
+  const std::uint32_t catsCrc =
+      prepareWrite(catsWrite, cats_, writeTarget(FProjectDir + kCategoriesFile));
+  const std::uint32_t marksCrc =
+      prepareWrite(marksWrite, marks_, writeTarget(FProjectDir + kMarksFile));
+  for (std::string& warning :
+       CommitTogether(FProjectDir, {{&*catsWrite, catsCrc}, {&*marksWrite, marksCrc}})) {
+    report.Warnings.push_back(std::move(warning));
+  }
   catsStamp_ = FileStamp::Of(FProjectDir + kCategoriesFile);
   marksStamp_ = FileStamp::Of(FProjectDir + kMarksFile);
 
   cats_.MergeChangeLog();
   marks_.MergeChangeLog();
+  marksReindexed_ = false;
   return report;
 }
 

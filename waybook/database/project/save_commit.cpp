@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <sstream>
@@ -17,7 +20,7 @@
 namespace waybook {
 namespace {
 
-constexpr std::string_view kCommitHeader = "waybook commit 1";
+constexpr std::string_view kCommitHeader = "waybook commit 2";
 constexpr std::string_view kTemporaryMark = ".tmp-";
 constexpr std::size_t kTemporarySuffix = 6;  // mkstemp's XXXXXX
 
@@ -25,7 +28,11 @@ constexpr std::size_t kTemporarySuffix = 6;  // mkstemp's XXXXXX
 constexpr const char* kReplacedFiles[] = {kCategoriesFile, kMarksFile, kCategoriesBackupFile,
                                           kMarksBackupFile, kCommitFile};
 
-bool isTableFile(std::string_view name) { return name == kCategoriesFile || name == kMarksFile; }
+// The files a commit replaces: the tables and their backups.
+bool isTableFile(std::string_view name) {
+  return name == kCategoriesFile || name == kMarksFile || name == kCategoriesBackupFile ||
+         name == kMarksBackupFile;
+}
 
 // `name` is a temporary file of `target` as AtomicFileWrite and the backup
 // copy make them: the target's name, ".tmp-" and six letters or digits.
@@ -59,30 +66,81 @@ std::string commitText(const std::vector<CommitEntry>& entries) {
   std::string text(kCommitHeader);
   text += '\n';
   for (const CommitEntry& e : entries) {
-    text += e.temporary + '\t' + e.target + '\t' + std::to_string(e.size) + '\n';
+    text += e.temporary + '\t' + e.target + '\t' + std::to_string(e.size) + '\t' +
+            std::to_string(e.crc) + '\n';
   }
   return text;
 }
 
+bool isNumber(const std::string& text, std::size_t maxDigits) {
+  return !text.empty() && text.size() <= maxDigits &&
+         text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A table of this folder, by its plain name, or the file one of them links
+// to, by its absolute path; the temporary beside it in the same form.
+bool isCommittable(const std::filesystem::path& dir, const CommitEntry& e) {
+  const std::filesystem::path target(e.target);
+  const std::filesystem::path temporary(e.temporary);
+  if (!target.is_absolute()) {
+    return !temporary.has_parent_path() && !target.has_parent_path() && isTableFile(e.target) &&
+           isTemporaryOf(e.temporary, e.target);
+  }
+  if (temporary.parent_path() != target.parent_path() ||
+      !isTemporaryOf(temporary.filename().string(), target.filename().string())) {
+    return false;
+  }
+  for (const char* table : {kCategoriesFile, kMarksFile}) {
+    std::error_code error;
+    if (std::filesystem::is_symlink(dir / table, error) &&
+        std::filesystem::canonical(dir / table, error) == target && !error) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The entries of a commit file; empty when the text is no commit of ours or
-// names anything but temporary files of the two tables in this folder.
-std::vector<CommitEntry> parseCommit(const std::string& text) {
+// names anything but temporary files of the two tables of this folder.
+std::vector<CommitEntry> parseCommit(const std::filesystem::path& dir, const std::string& text) {
   std::istringstream in(text);
   std::string line;
   if (!std::getline(in, line) || line != kCommitHeader) return {};
   std::vector<CommitEntry> entries;
   while (std::getline(in, line)) {
-    const std::size_t a = line.find('\t');
-    const std::size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
-    if (b == std::string::npos) return {};
-    CommitEntry e{line.substr(0, a), line.substr(a + 1, b - a - 1), 0};
-    const std::string size = line.substr(b + 1);
-    if (size.empty() || size.find_first_not_of("0123456789") != std::string::npos) return {};
-    e.size = std::stoull(size);
-    if (!isTableFile(e.target) || !isTemporaryOf(e.temporary, e.target)) return {};
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1) {
+      parts.push_back(line.substr(from, tab - from));
+    }
+    parts.push_back(line.substr(from));
+    if (parts.size() != 4 || !isNumber(parts[2], 19) || !isNumber(parts[3], 10)) return {};
+    const unsigned long long crc = std::stoull(parts[3]);
+    if (crc > 0xFFFFFFFFull) return {};
+    CommitEntry e{parts[0], parts[1], std::stoull(parts[2]), std::uint32_t(crc)};
+    if (!isCommittable(dir, e)) return {};
     entries.push_back(std::move(e));
   }
   return entries;
+}
+
+// The temporary is the file the commit recorded: its size and its CRC-32.
+bool matchesEntry(const std::filesystem::path& file, const CommitEntry& e) {
+  if (regularFileSize(file) != std::intmax_t(e.size)) return false;
+  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (fd.get() < 0) return false;
+  std::uint32_t crc = 0;
+  std::uintmax_t total = 0;
+  std::string buffer(1 << 16, '\0');
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    crc = Crc32(crc, std::string_view(buffer.data(), std::size_t(n)));
+    total += std::uintmax_t(n);
+  }
+  return total == e.size && crc == e.crc;
 }
 
 void removeFile(const std::filesystem::path& path) {
@@ -95,13 +153,18 @@ void removeFile(const std::filesystem::path& path) {
 // it names is not as it was written.
 std::string repairCommit(const std::filesystem::path& dir) {
   const std::filesystem::path commitPath = dir / kCommitFile;
-  if (regularFileSize(commitPath) < 0) return {};
-  const std::vector<CommitEntry> entries = parseCommit(ReadFileBytes(commitPath));
+  const std::intmax_t commitSize = regularFileSize(commitPath);
+  if (commitSize < 0) return {};
+  // One larger than any commit of ours is not read at all.
+  const std::vector<CommitEntry> entries = std::uintmax_t(commitSize) <= kMaxCommitFileSize
+                                               ? parseCommit(dir, ReadFileBytes(commitPath))
+                                               : std::vector<CommitEntry>{};
   bool complete = !entries.empty();
   for (const CommitEntry& e : entries) {
-    const std::intmax_t size = regularFileSize(dir / e.temporary);
     // A temporary file that is gone was renamed before the save stopped.
-    if (size >= 0 && std::uintmax_t(size) != e.size) complete = false;
+    if (regularFileSize(dir / e.temporary) >= 0 && !matchesEntry(dir / e.temporary, e)) {
+      complete = false;
+    }
   }
   for (const CommitEntry& e : entries) {
     const std::filesystem::path temporary = dir / e.temporary;
@@ -161,30 +224,70 @@ void SyncFolder(const std::filesystem::path& dir, int fd) {
   }
 }
 
-void CommitTogether(const std::filesystem::path& dir, std::vector<AtomicFileWrite*> writes) {
+std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t n = std::min<std::size_t>(bytes.size(), 1u << 30);
+    crc = std::uint32_t(::crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), uInt(n)));
+    bytes.remove_prefix(n);
+  }
+  return crc;
+}
+
+std::vector<std::string> CommitTogether(const std::filesystem::path& dir,
+                                        const std::vector<CommitWrite>& writes) {
   std::vector<CommitEntry> entries;
-  for (AtomicFileWrite* write : writes) {
+  // Folders other than the project's that hold a table (through a link).
+  std::vector<std::filesystem::path> elsewhere;
+  for (const CommitWrite& w : writes) {
+    AtomicFileWrite* write = w.write;
     write->Finish();
     const std::intmax_t size = regularFileSize(write->Temporary());
     if (size < 0) throw Error("Cannot replace file '" + write->Target().string() + "'");
-    entries.push_back({write->Temporary().filename().string(), write->Target().filename().string(),
-                       std::uintmax_t(size)});
+    const std::filesystem::path folder = write->Target().parent_path();
+    const bool here = folder.lexically_normal() == dir.lexically_normal() ||
+                      folder.lexically_normal() == dir.lexically_normal().parent_path();
+    if (!here) elsewhere.push_back(folder);
+    entries.push_back({here ? write->Temporary().filename().string() : write->Temporary().string(),
+                       here ? write->Target().filename().string() : write->Target().string(),
+                       std::uintmax_t(size), w.crc});
   }
   const std::filesystem::path commitPath = dir / kCommitFile;
   WriteFileAtomically(commitPath, commitText(entries));
   SyncFolder(dir);
   // From here on the save is decided: whatever stops it, the next open
   // completes it from the temporary files, which therefore stay.
-  for (AtomicFileWrite* write : writes) write->Keep();
+  for (const CommitWrite& w : writes) w.write->Keep();
   for (const CommitEntry& e : entries) {
     if (::rename((dir / e.temporary).c_str(), (dir / e.target).c_str()) != 0) {
       throw Error("Cannot replace file " + SystemErrorText(dir / e.target, errno) +
                   "; the save is completed when the project is opened again");
     }
   }
-  SyncFolder(dir);
-  removeFile(commitPath);
-  SyncFolder(dir);
+  // Every table is in place: the save has happened, and what fails from
+  // here on is told as a warning, not as a failed save.
+  std::vector<std::string> warnings;
+  const auto warn = [&](const Error& e) {
+    warnings.push_back(std::string("saved, but ") + e.what());
+  };
+  for (const std::filesystem::path& folder : elsewhere) {
+    try {
+      SyncFolder(folder);
+    } catch (const Error& e) {
+      warn(e);
+    }
+  }
+  try {
+    SyncFolder(dir);
+  } catch (const Error& e) {
+    warn(e);
+  }
+  try {
+    removeFile(commitPath);
+    SyncFolder(dir);
+  } catch (const Error& e) {
+    warn(e);
+  }
+  return warnings;
 }
 
 std::string RepairInterruptedSave(const std::filesystem::path& dir) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "database/project/record_identity.h"
+
 namespace waybook {
 namespace {
 
@@ -32,6 +34,9 @@ void checkSameFields(const Datapacket& ours, const Datapacket& theirs) {
 struct NetChange {
   const Record* base = nullptr;
   const Record* last = nullptr;
+  // The id of the record on disk that `base` is (its own id unless the
+  // table was renumbered meanwhile).
+  std::int64_t diskId = 0;
 };
 
 std::vector<NetChange> netChanges(const Datapacket& packet) {
@@ -55,7 +60,7 @@ std::vector<NetChange> netChanges(const Datapacket& packet) {
     const bool deleted = (last.status & kRowDeleted) != 0;
     if (inserted && deleted) continue;
     if (!inserted && !deleted && first == row) continue;  // never changed
-    changes.push_back({inserted ? nullptr : &base.record, deleted ? nullptr : &last.record});
+    changes.push_back({inserted ? nullptr : &base.record, deleted ? nullptr : &last.record, 0});
   }
   return changes;
 }
@@ -76,8 +81,8 @@ Datapacket settled(const Datapacket& theirs) {
 
 class Replay {
  public:
-  Replay(Datapacket packet, std::size_t idField, const MergeRemap& remap)
-      : idField_(idField), remap_(remap) {
+  Replay(Datapacket packet, std::size_t idField, const MergeRemap& remap, const MergeKeep& keep)
+      : idField_(idField), remap_(remap), keep_(keep) {
     result_.packet = std::move(packet);
     Datapacket& p = result_.packet;
     std::int64_t next = 1;
@@ -92,7 +97,7 @@ class Replay {
 
   void Apply(const NetChange& change) {
     if (change.base == nullptr) return insert(*change.last, nullptr);
-    const std::int64_t id = change.base->Int(idField_);
+    const std::int64_t id = change.diskId;
     const auto found = rowById_.find(id);
     if (found == rowById_.end()) {
       // Gone on disk: a deletion is done; an edit brings the record back.
@@ -102,7 +107,13 @@ class Replay {
       }
       return;
     }
-    if (change.last == nullptr) return remove(found->second);
+    if (change.last == nullptr) {
+      if (keep_ && keep_(p().rows[found->second].record)) {
+        result_.kept.push_back(id);
+        return;
+      }
+      return remove(found->second);
+    }
     modify(found->second, *change.base, *change.last);
   }
 
@@ -112,6 +123,8 @@ class Replay {
   }
 
  private:
+  Datapacket& p() { return result_.packet; }
+
   Record remapped(RecordBuilder& builder) {
     if (remap_) remap_(builder);
     return builder.Build();
@@ -165,10 +178,81 @@ class Replay {
 
   std::size_t idField_;
   const MergeRemap& remap_;
+  const MergeKeep& keep_;
   TableMerge result_;
   std::unordered_map<std::int64_t, std::size_t> rowById_;
   std::int64_t nextId_ = 1;
 };
+
+// The values of the identity fields, nulls told from empty values.
+std::string identityKey(const Record& r, const std::vector<std::size_t>& fields) {
+  std::string key;
+  for (std::size_t f : fields) {
+    if (r.IsNull(f)) {
+      key += '\0';
+      continue;
+    }
+    const std::string_view raw = r.Raw(f);
+    key += '\1';
+    key += std::to_string(raw.size());
+    key += ':';
+    key += raw;
+  }
+  return key;
+}
+
+// Finds for every changed record the record on disk it is. Ids are trusted
+// while no record read here stands on disk under another id; once one does
+// (the table was renumbered since it was read), every changed record is
+// found by its content, and one that content does not tell apart stops the
+// merge: applying it by id could change another record.
+void findDiskRecords(const Datapacket& ours, const Datapacket& theirs, std::size_t idField,
+                     std::vector<NetChange>& changes) {
+  for (NetChange& change : changes) {
+    if (change.base) change.diskId = change.base->Int(idField);
+  }
+  const std::vector<std::size_t> identity = IdentityFields(ours.fields);
+  if (identity.empty()) return;
+  std::unordered_map<std::int64_t, const Record*> diskById;
+  std::unordered_map<std::string, std::vector<std::int64_t>> diskByContent;
+  for (const PacketRow& row : theirs.rows) {
+    if (row.record.IsNull(idField)) continue;
+    diskById.emplace(row.record.Int(idField), &row.record);
+    diskByContent[identityKey(row.record, identity)].push_back(row.record.Int(idField));
+  }
+  // The records as read here: those never changed, and the first versions of the changed.
+  std::vector<const Record*> read;
+  for (const PacketRow& row : ours.rows) {
+    if (row.status == 0) read.push_back(&row.record);
+  }
+  for (const NetChange& change : changes) {
+    if (change.base) read.push_back(change.base);
+  }
+  std::unordered_map<std::string, std::size_t> readByContent;
+  bool moved = false;
+  for (const Record* r : read) {
+    if (r->IsNull(idField)) continue;
+    const std::string key = identityKey(*r, identity);
+    ++readByContent[key];
+    const auto same = diskById.find(r->Int(idField));
+    if (same != diskById.end() && SameIdentity(*same->second, *r, identity)) continue;
+    const auto elsewhere = diskByContent.find(key);
+    if (elsewhere != diskByContent.end()) moved = true;
+  }
+  if (!moved) return;
+  for (NetChange& change : changes) {
+    if (!change.base) continue;
+    const std::string key = identityKey(*change.base, identity);
+    const auto found = diskByContent.find(key);
+    if (found == diskByContent.end() || found->second.size() != 1 || readByContent[key] != 1) {
+      throw RenumberedError(
+          "the records were renumbered elsewhere since they were read, and a record changed here "
+          "(id " +
+          std::to_string(change.base->Int(idField)) + ") cannot be told apart by its content");
+    }
+    change.diskId = found->second.front();
+  }
+}
 
 }  // namespace
 
@@ -183,15 +267,17 @@ std::size_t MergeIdField(const Datapacket& packet) {
 }
 
 TableMerge MergePendingChanges(const Datapacket& ours, const Datapacket& theirs,
-                               const MergeRemap& remap) {
+                               const MergeRemap& remap, const MergeKeep& keep) {
   checkSameFields(ours, theirs);
   const std::size_t idField = MergeIdField(ours);
-  const std::vector<NetChange> changes = netChanges(ours);
+  std::vector<NetChange> changes = netChanges(ours);
   for (const NetChange& change : changes) {
     const Record* any = change.base ? change.base : change.last;
     if (any->IsNull(idField)) throw MergeError("a changed record has no id");
   }
-  Replay replay(settled(theirs), idField, remap);
+  Datapacket now = settled(theirs);
+  findDiskRecords(ours, now, idField, changes);
+  Replay replay(std::move(now), idField, remap, keep);
   // Inserted records keep their order: their new ids follow the old ones'.
   std::vector<const NetChange*> inserts;
   for (const NetChange& change : changes) {

@@ -23,6 +23,17 @@ constexpr std::array<TBatchExport, 4> kBatchExports{{
     {"-exportGPX", &MarksExporter::ExportGpx, "waybook.gpx"},
 }};
 
+// Saves, breaking the hard links of a table after saying so: a batch run has
+// nobody to ask.
+SaveReport saveProject(MarksProject& project) {
+  try {
+    return project.SaveProject();
+  } catch (const HardLinkError& e) {
+    std::fprintf(stderr, "Warning: %s\n", FromMessageText(e.what()).toLocal8Bit().constData());
+    return project.SaveProject(SaveMode::MergeChanges, SaveLinks::Break);
+  }
+}
+
 }  // namespace
 
 const TBatchExport* FindBatchExport(int argc, const char* const* argv) {
@@ -59,10 +70,17 @@ void RunBatchExport(const TBatchExport& batch, const std::string& exeDir,
 void RunBatchImport(const std::vector<std::string>& files, const std::string& category,
                     const std::string& projectDir, const TImportOptions& options) {
   MarksProject project;
+  // From reading the tables to writing them no other save may come between:
+  // two runs at once would each make the category, or each add the marks.
+  project.HoldFolderLock(projectDir);
   project.OpenProject(projectDir);
   DataTable& cats = project.CDCats();
   const std::size_t nameField = cats.Field("name");
-  const std::string name = ToTableText(QString::fromStdString(category));
+  std::string name = ToTableText(QString::fromStdString(category));
+  // The name is stored cut to its field's width: it is looked for as stored.
+  const int width = cats.Packet().fields[nameField].width;
+  const bool cut = width > 0 && name.size() > std::size_t(width);
+  if (cut) name.resize(std::size_t(width));
   bool found = false;
   for (cats.First(); !cats.Eof() && !category.empty(); cats.Next()) {
     if (cats.AsString(nameField) == name) {
@@ -84,8 +102,16 @@ void RunBatchImport(const std::vector<std::string>& files, const std::string& ca
   const TImportSummary summary =
       ImportFiles(project.CDMarks(), cats.AsInteger(cats.Field("id")), paths,
                   std::filesystem::path(project.ProjectDir()) / kIconFolder, {}, options);
-  project.SaveProject();
+  const SaveReport saved = saveProject(project);
+  project.ReleaseFolderLock();
+  if (cut) {
+    std::fprintf(stderr, "Warning: the category name is cut to %d characters: \"%s\"\n", width,
+                 FromTableText(categoryName).toLocal8Bit().constData());
+  }
   for (const std::string& warning : summary.Warnings) {
+    std::fprintf(stderr, "Warning: %s\n", FromMessageText(warning).toLocal8Bit().constData());
+  }
+  for (const std::string& warning : saved.Warnings) {
     std::fprintf(stderr, "Warning: %s\n", FromMessageText(warning).toLocal8Bit().constData());
   }
   const QString report = QString::fromStdString(

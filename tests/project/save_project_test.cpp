@@ -204,7 +204,7 @@ TEST(SaveProjectTest, AfterAFailedOpenOfAnotherDirectoryTheSaveGoesToTheProjectS
   project_test::WriteSampleProject(first.path());
   project_test::WriteSampleProject(second.path());
   std::filesystem::create_directories(second.path() / "MarksIcons");
-  project_test::WriteBytes(second.path() / "MarksIcons" / "broken.png", "no image");
+  project_test::WriteBytes(second.path() / kCategoriesFile, "not a datapacket");
   const std::string firstMarks = ReadBytes(first.path() / kMarksFile);
   const std::string secondMarks = ReadBytes(second.path() / kMarksFile);
   MarksProject project;

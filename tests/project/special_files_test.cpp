@@ -97,7 +97,8 @@ TEST(SpecialFilesTest, ATableTooLargeForMemoryIsReportedWithItsSize) {
               std::string::npos)
         << e.what();
   }
-  EXPECT_TRUE(project.CDCats().Active());
+  // An open that fails takes nothing of the folder.
+  EXPECT_FALSE(project.CDCats().Active());
   EXPECT_FALSE(project.CDMarks().Active());
 }
 

@@ -34,6 +34,13 @@ SaveReport saveProject(MarksProject& project) {
   }
 }
 
+// Each on a line of its own on standard error, in the terminal's encoding.
+void printWarnings(const std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings) {
+    std::fprintf(stderr, "Warning: %s\n", FromMessageText(warning).toLocal8Bit().constData());
+  }
+}
+
 }  // namespace
 
 const TBatchExport* FindBatchExport(int argc, const char* const* argv) {
@@ -49,9 +56,7 @@ void RunBatchExport(const TBatchExport& batch, const std::string& exeDir,
                     const ExportSettings& settings) {
   MarksProject project;
   project.OpenProject(exeDir);
-  for (const std::string& warning : project.OpenWarnings()) {
-    std::fprintf(stderr, "Warning: %s\n", warning.c_str());
-  }
+  printWarnings(project.OpenWarnings());
   // No export writes marks of no category: say how many stay out.
   if (const std::size_t orphans = CountOrphanMarks(project.CDCats(), project.CDMarks())) {
     std::fprintf(stderr,
@@ -62,9 +67,7 @@ void RunBatchExport(const TBatchExport& batch, const std::string& exeDir,
   MarksExporter exporter(ExportContext{
       project.CDCats(), project.CDMarks(), project.ProjectDir(), exeDir, {}, {}, settings});
   (exporter.*batch.operation)(TExportScope::esVisible, std::string(batch.fileName));
-  for (const std::string& warning : exporter.Warnings()) {
-    std::fprintf(stderr, "Warning: %s\n", warning.c_str());
-  }
+  printWarnings(exporter.Warnings());
 }
 
 void RunBatchImport(const std::vector<std::string>& files, const std::string& category,
@@ -74,6 +77,7 @@ void RunBatchImport(const std::vector<std::string>& files, const std::string& ca
   // two runs at once would each make the category, or each add the marks.
   project.HoldFolderLock(projectDir);
   project.OpenProject(projectDir);
+  printWarnings(project.OpenWarnings());
   DataTable& cats = project.CDCats();
   const std::size_t nameField = cats.Field("name");
   std::string name = ToTableText(QString::fromStdString(category));
@@ -108,12 +112,8 @@ void RunBatchImport(const std::vector<std::string>& files, const std::string& ca
     std::fprintf(stderr, "Warning: the category name is cut to %d characters: \"%s\"\n", width,
                  FromTableText(categoryName).toLocal8Bit().constData());
   }
-  for (const std::string& warning : summary.Warnings) {
-    std::fprintf(stderr, "Warning: %s\n", FromMessageText(warning).toLocal8Bit().constData());
-  }
-  for (const std::string& warning : saved.Warnings) {
-    std::fprintf(stderr, "Warning: %s\n", FromMessageText(warning).toLocal8Bit().constData());
-  }
+  printWarnings(summary.Warnings);
+  printWarnings(saved.Warnings);
   const QString report = QString::fromStdString(
       ImportReportText(summary, files.size(), FromTableText(categoryName).toStdString()));
   std::printf("%s\n", report.toLocal8Bit().constData());

@@ -1,9 +1,11 @@
 #include "UnMain.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
@@ -159,6 +161,19 @@ void TfrmMain::CreateMenus() {
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   addAction(quit);
   connect(quit, &QAction::triggered, this, &QWidget::close);
+  for (const auto& [name, keys, forward] :
+       {std::tuple("NextPart1", QList<QKeySequence>{Qt::Key_F6, Qt::CTRL | Qt::Key_Tab}, true),
+        std::tuple(
+            "PreviousPart1",
+            QList<QKeySequence>{Qt::SHIFT | Qt::Key_F6, Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab},
+            false)}) {
+    auto* move = new QAction(this);
+    move->setObjectName(QString::fromUtf8(name));
+    move->setShortcuts(keys);
+    addAction(move);
+    connect(move, &QAction::triggered, this,
+            [this, forward = forward] { MoveFocusBetweenParts(forward); });
+  }
 
   QMenu* exportMenu = bar.addMenu(QStringLiteral("Export"));
   exportMenu->setObjectName(QStringLiteral("mnExportMPMenu"));
@@ -539,6 +554,32 @@ void TfrmMain::OpenAnotherProject(const std::string& dir) {
   }
   if (!AskToSaveChanges()) return;
   RunCommand([&] { OpenProject(dir); }, true);
+}
+
+void TfrmMain::MoveFocusBetweenParts(bool forward) {
+  std::vector<QWidget*> parts{GrCats_, GRMarks_, DBMemo1_};
+  if (!find_->isHidden()) parts.push_back(&find_->Field());
+  if (map_->MapShown()) {
+    for (QWidget* widget : layout_.pnlGoogle->findChildren<QWidget*>()) {
+      if (widget->isVisible() && (widget->focusPolicy() & Qt::TabFocus)) {
+        parts.push_back(widget);
+        break;
+      }
+    }
+  }
+  const QWidget* focused = QApplication::focusWidget();
+  std::size_t current = parts.size() - 1;  // none of them: the first comes next
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (focused != nullptr && (parts[i] == focused || parts[i]->isAncestorOf(focused))) {
+      current = i;
+    }
+  }
+  if (!forward && current == parts.size() - 1 && focused == nullptr) current = 0;
+  const std::size_t next =
+      forward ? (current + 1) % parts.size() : (current + parts.size() - 1) % parts.size();
+  // An edit typed into a cell is kept, as a click elsewhere keeps it.
+  for (DataGrid* grid : {GrCats_, GRMarks_}) grid->CommitEditor();
+  parts[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 // The folders opened last; those that hold no project now are greyed.

@@ -89,6 +89,10 @@ class TfrmMain : public QMainWindow {
   // Opens a folder as this window's project after the close question.
   void OpenAnotherProject(const std::string& dir);
   void FillRecentMenu();
+  // F6 and Ctrl+Tab: the focus to the next part of the window (categories,
+  // marks, description, the search field when shown, the map when shown);
+  // Shift+F6 and Ctrl+Shift+Tab to the one before.
+  void MoveFocusBetweenParts(bool forward);
   void Save1Click();
   void Reindex1Click();
   void New1Click();

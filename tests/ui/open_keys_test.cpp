@@ -1,11 +1,14 @@
-// The keys of everyday work (Ctrl+S, Ctrl+O, Ctrl+Q, Ctrl+I) and the
+// The keys of everyday work (Ctrl+S, Ctrl+O, Ctrl+Q, Ctrl+I, Space on a
+// "visible" cell, F6 and Ctrl+Tab between the window's parts) and the
 // projects opened by "Open…" and "Open Recent", pressed and clicked as a
 // user does.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <filesystem>
@@ -26,10 +29,13 @@ class OpenKeysTest : public GridWindowTest {
   }
   ~OpenKeysTest() override { qputenv("XDG_STATE_HOME", previousState_); }
   // A shortcut reaches the active window only.
-  static void Press(TfrmMain& window, Qt::Key key) {
+  static void Press(TfrmMain& window, Qt::Key key,
+                    Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QTest::keyClick(&window, key, Qt::ControlModifier);
+    QWidget* target = QApplication::focusWidget();
+    QTest::keyClick(target != nullptr && target->window() == &window ? target : &window, key,
+                    modifiers);
   }
   QByteArray previousState_;
 
@@ -110,6 +116,62 @@ TEST_F(OpenKeysTest, CtrlQClosesTheWindowWithTheQuestionAndCtrlIImports) {
 
   Press(*main, Qt::Key_I);
   EXPECT_EQ(dialogs_.importDialogs, 1);
+}
+
+// Space on a "visible" cell flips it as one posted edit and one step; a
+// click on the drawn check box still does not.
+TEST_F(OpenKeysTest, SpaceFlipsAVisibleCellAsOneStep) {
+  auto window = LoadedWindow();
+  for (DataGrid* grid : {&window->GRMarks(), &window->GrCats()}) {
+    SCOPED_TRACE(grid == &window->GrCats() ? "categories" : "marks");
+    const int column = grid->Model().ColumnOf("visible");
+    const auto checked = [&] {
+      const QModelIndex cell = grid->Model().index(grid->Model().CurrentRow(), column);
+      return cell.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    };
+    const bool before = checked();
+    Click(*grid, 0, "visible");
+    EXPECT_EQ(checked(), before);
+    const int steps = window->Edit().History().Stack().index();
+    Key(*grid, Qt::Key_Space);
+    QTest::qWait(20);
+    EXPECT_EQ(checked(), !before);
+    EXPECT_EQ(grid->Model().Table().State(), TableState::Browse) << "the edit is posted";
+    EXPECT_EQ(window->Edit().History().Stack().index(), steps + 1);
+    Key(*grid, Qt::Key_Space);
+    QTest::qWait(20);
+    EXPECT_EQ(checked(), before);
+    window->Edit().History().Stack().undo();
+    EXPECT_EQ(checked(), !before);
+  }
+}
+
+TEST_F(OpenKeysTest, F6AndCtrlTabMoveTheFocusBetweenTheWindowsParts) {
+  auto window = LoadedWindow();
+  window->GrCats().setFocus();
+  QWidget* memo = window->findChild<QPlainTextEdit*>();
+  ASSERT_NE(memo, nullptr);
+  const auto focused = [] { return QApplication::focusWidget(); };
+  Press(*window, Qt::Key_F6, Qt::NoModifier);
+  EXPECT_EQ(focused(), &window->GRMarks());
+  Press(*window, Qt::Key_F6, Qt::NoModifier);
+  EXPECT_EQ(focused(), memo);
+  Press(*window, Qt::Key_F6, Qt::NoModifier);
+  EXPECT_EQ(focused(), &window->GrCats()) << "the search field and the map are not shown";
+  Press(*window, Qt::Key_F6, Qt::ShiftModifier);
+  EXPECT_EQ(focused(), memo);
+  // Tab moves between cells; Ctrl+Tab leaves the grid.
+  window->GrCats().setFocus();
+  Key(window->GrCats(), Qt::Key_Tab);
+  EXPECT_EQ(focused(), &window->GrCats());
+  Press(*window, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(focused(), &window->GRMarks());
+  // With the search field shown, it follows the description.
+  window->Find().Start();
+  window->GRMarks().setFocus();
+  Press(*window, Qt::Key_F6, Qt::NoModifier);
+  Press(*window, Qt::Key_F6, Qt::NoModifier);
+  EXPECT_EQ(focused(), &window->Find().Field());
 }
 
 }  // namespace

@@ -227,6 +227,14 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
         return;
       }
       break;
+    case Qt::Key_Space:
+      // The drawn check box does not react to a click; Space flips it.
+      if (plain && !Editing() && currentIndex().isValid() &&
+          model_.IsBooleanColumn(currentIndex().column())) {
+        flipBoolean(currentIndex());
+        return;
+      }
+      break;
     default:
       break;
   }
@@ -332,6 +340,21 @@ void DataGrid::CommitEditor() {
   if (QWidget* editor = indexWidget(currentIndex())) {
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+}
+
+// One posted edit of the record, so one step of the edit history.
+void DataGrid::flipBoolean(const QModelIndex& index) {
+  const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+  const int column = index.column();
+  QString error;
+  if (model_.SetCellText(index, checked ? QStringLiteral("False") : QStringLiteral("True"),
+                         &error)) {
+    model_.PostRecord();
+    // The cell stays current, wherever the posted record now stands.
+    setCurrentIndex(model_.index(model_.CurrentRow(), column));
+  } else if (!error.isEmpty()) {
+    model_.ReportError(error);
   }
 }
 

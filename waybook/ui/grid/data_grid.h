@@ -72,6 +72,7 @@ class DataGrid : public QTableView {
   void restoreSelection();
   void replaceBookmark(DataTable::Bookmark before, DataTable::Bookmark after);
   void deleteRecords();
+  void flipBoolean(const QModelIndex& index);
   void selectOnly(int row);
 
   TableModel& model_;

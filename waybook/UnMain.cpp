@@ -141,18 +141,19 @@ void TfrmMain::FormCreate() {
   resize(ScaledWidth(kDesignedWidth, scale), ScaledWidth(kDesignedHeight, scale));
 }
 
+// The menu bar's items have access keys (Alt and the underlined letter).
 void TfrmMain::CreateMenus() {
   QMenuBar& bar = *menuBar();
   bar.setObjectName(QStringLiteral("MainMenu1"));
-  connect(AddItem(bar, "Load1", "Load"), &QAction::triggered, this, &TfrmMain::Load1Click);
-  QAction* open = AddItem(bar, "Open1", "Open\u2026");
+  connect(AddItem(bar, "Load1", "&Load"), &QAction::triggered, this, &TfrmMain::Load1Click);
+  QAction* open = AddItem(bar, "Open1", "&Open\u2026");
   open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   connect(open, &QAction::triggered, this, &TfrmMain::Open1Click);
-  recentMenu_ = bar.addMenu(QStringLiteral("Open Recent"));
+  recentMenu_ = bar.addMenu(QStringLiteral("Open &Recent"));
   recentMenu_->setObjectName(QStringLiteral("OpenRecentMenu"));
   recentMenu_->menuAction()->setObjectName(QStringLiteral("OpenRecent1"));
   connect(recentMenu_, &QMenu::aboutToShow, this, &TfrmMain::FillRecentMenu);
-  QAction* save = AddItem(bar, "Save1", "Save");
+  QAction* save = AddItem(bar, "Save1", "&Save");
   save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   connect(save, &QAction::triggered, this, &TfrmMain::Save1Click);
   // Ctrl+Q closes the window, with the close question.
@@ -175,7 +176,7 @@ void TfrmMain::CreateMenus() {
             [this, forward = forward] { MoveFocusBetweenParts(forward); });
   }
 
-  QMenu* exportMenu = bar.addMenu(QStringLiteral("Export"));
+  QMenu* exportMenu = bar.addMenu(QStringLiteral("E&xport"));
   exportMenu->setObjectName(QStringLiteral("mnExportMPMenu"));
   exportMenu->menuAction()->setObjectName(QStringLiteral("mnExportMP"));
   connect(AddItem(*exportMenu, "mnExportVisiblelKML", "Visible to KML"), &QAction::triggered, this,
@@ -190,7 +191,7 @@ void TfrmMain::CreateMenus() {
   connect(AddItem(*exportMenu, "mnExportVisibleGPX", "Visible to GPX"), &QAction::triggered, this,
           [this] { RunExport(&MarksExporter::ExportGpx, TExportScope::esVisible, true); });
 
-  QAction* import = AddItem(bar, "Import1", "Import");
+  QAction* import = AddItem(bar, "Import1", "&Import");
   import->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
   connect(import, &QAction::triggered, this, &TfrmMain::Import1Click);
   edit_ = new EditCommands(*this, project_, *GrCats_, *GRMarks_,
@@ -214,10 +215,11 @@ void TfrmMain::CreateMenus() {
   connect(find, &QAction::triggered, find_, &FindBar::Start);
 
   AddDivider(bar, "N1");
-  connect(AddItem(bar, "Reindex1", "Reindex"), &QAction::triggered, this, &TfrmMain::Reindex1Click);
-  connect(AddItem(bar, "New1", "New"), &QAction::triggered, this, &TfrmMain::New1Click);
+  connect(AddItem(bar, "Reindex1", "Rein&dex"), &QAction::triggered, this,
+          &TfrmMain::Reindex1Click);
+  connect(AddItem(bar, "New1", "&New"), &QAction::triggered, this, &TfrmMain::New1Click);
   AddDivider(bar, "N2");
-  QAction* show1 = AddItem(bar, "Show1", "Show Google");
+  QAction* show1 = AddItem(bar, "Show1", "Show &Google");
   map_ = new MapPanel(*layout_.Splitter2, *layout_.pnlGoogle, *show1, this);
   connect(show1, &QAction::triggered, this, &TfrmMain::Show1Click);
   mapMarks_ = new MarksOnMap(

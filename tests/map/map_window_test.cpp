@@ -245,14 +245,14 @@ TEST_F(MapWindowTest, HidingAndShowingAgainRedrawsTheItemsAsLastSet) {
   const QJsonObject drawn = PageSnapshot(map);
 
   ClickMenu(*window, "Show1");
-  EXPECT_EQ(window->findChild<QAction*>("Show1")->text(), "Show Google");
+  EXPECT_EQ(window->findChild<QAction*>("Show1")->text(), "Show &Google");
   EXPECT_EQ(PanelWidth(*window), 2);
   ASSERT_TRUE(QTest::qWaitFor([&] { return PageUrl(map.Widget()) == QUrl("about:blank"); }, 5000));
   DoubleClickMark(*window, "Тропа");
   EXPECT_EQ(PageUrl(map.Widget()), QUrl("about:blank"));
 
   ShowMap(*window);
-  EXPECT_EQ(window->findChild<QAction*>("Show1")->text(), "Hide Google");
+  EXPECT_EQ(window->findChild<QAction*>("Show1")->text(), "Hide &Google");
   const QJsonObject shown = PageSnapshot(map);
   for (const char* item : {"marker", "line", "polygon"}) {
     EXPECT_EQ(shown[item], drawn[item]) << item;
@@ -325,7 +325,7 @@ TEST_F(MapWindowTest, WithoutThePluginThePanelSaysSoAndTheWindowWorksOn) {
     const LibraryPathsWithoutThePlugin noPlugin;
     ClickMenu(*window, "Show1");
   }
-  EXPECT_EQ(window->findChild<QAction*>("Show1")->text(), "Hide Google");
+  EXPECT_EQ(window->findChild<QAction*>("Show1")->text(), "Hide &Google");
   EXPECT_EQ(PanelWidth(*window), 400);
   EXPECT_EQ(ShownMap(*window), nullptr);
   EXPECT_EQ(MapBrowser(*window), nullptr);

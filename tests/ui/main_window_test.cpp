@@ -127,18 +127,18 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithTheirShortcuts) {
     }
   };
   expectItems(window->menuBar()->actions(),
-              {{"Load1", "Load"},
-               {"Open1", "Open…"},
-               {"OpenRecent1", "Open Recent"},
-               {"Save1", "Save"},
-               {"mnExportMP", "Export"},
-               {"Import1", "Import"},
-               {"Edit1", "Edit"},
+              {{"Load1", "&Load"},
+               {"Open1", "&Open…"},
+               {"OpenRecent1", "Open &Recent"},
+               {"Save1", "&Save"},
+               {"mnExportMP", "E&xport"},
+               {"Import1", "&Import"},
+               {"Edit1", "&Edit"},
                {"N1", "|", false},
-               {"Reindex1", "Reindex"},
-               {"New1", "New"},
+               {"Reindex1", "Rein&dex"},
+               {"New1", "&New"},
                {"N2", "|", false},
-               {"Show1", "Show Google"}},
+               {"Show1", "Show &Google"}},
               "MainMenu1");
   QMenu* exportMenu = Action(*window, "mnExportMP").menu();
   ASSERT_NE(exportMenu, nullptr);
@@ -193,12 +193,22 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithTheirShortcuts) {
   EXPECT_EQ(Action(*window, "Redo1").shortcuts(),
             (QList<QKeySequence>{QKeySequence::fromString("Ctrl+Shift+Z"),
                                  QKeySequence::fromString("Ctrl+Y")}));
+  // F6 and Ctrl+Tab to the next part of the window, Shift with them to the
+  // one before.
+  EXPECT_EQ(
+      Action(*window, "NextPart1").shortcuts(),
+      (QList<QKeySequence>{QKeySequence::fromString("F6"), QKeySequence::fromString("Ctrl+Tab")}));
+  EXPECT_EQ(Action(*window, "PreviousPart1").shortcuts(),
+            (QList<QKeySequence>{QKeySequence::fromString("Shift+F6"),
+                                 QKeySequence::fromString("Ctrl+Shift+Backtab")}));
   for (const QAction* action : window->findChildren<QAction*>()) {
     if (action->objectName() == "Undo1" || action->objectName() == "Redo1" ||
-        keys.contains(action->objectName())) {
+        action->objectName().endsWith("Part1") || keys.contains(action->objectName())) {
       continue;
     }
     EXPECT_TRUE(action->shortcut().isEmpty()) << action->objectName().toStdString();
+    // Only the menu bar's items have access keys.
+    if (window->menuBar()->actions().contains(action)) continue;
     EXPECT_FALSE(action->text().contains('&')) << action->objectName().toStdString();
   }
 }

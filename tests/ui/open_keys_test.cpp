@@ -61,13 +61,21 @@ class OpenKeysTest : public GridWindowTest {
   }
 };
 
-TEST_F(OpenKeysTest, CtrlSSavesWhatIsBeingTypedIntoACell) {
+TEST_F(OpenKeysTest, CtrlSAndAltSSaveWhatIsBeingTypedIntoACell) {
   auto window = LoadedWindow();
   TypeWithoutEnter(window->GRMarks(), 0, QStringLiteral("Typed"));
   QTest::keyClick(Editor(window->GRMarks()), Qt::Key_S, Qt::ControlModifier);
   EXPECT_TRUE(dialogs_.errors.isEmpty()) << dialogs_.errors.join("\n").toStdString();
   EXPECT_NE(ReadFile(projectDir_ / "marks.sml").find("Typed"), std::string::npos);
   EXPECT_FALSE(window->Project().HasUnsavedChanges());
+
+  // The menu bar's items have access keys: Alt+S is "Save" too.
+  TypeWithoutEnter(window->GRMarks(), 0, QStringLiteral("Again"));
+  Key(window->GRMarks(), Qt::Key_Return);
+  Key(window->GRMarks(), Qt::Key_Down);
+  ASSERT_TRUE(window->Project().HasUnsavedChanges());
+  Press(*window, Qt::Key_S, Qt::AltModifier);
+  EXPECT_NE(ReadFile(projectDir_ / "marks.sml").find("Again"), std::string::npos);
 }
 
 TEST_F(OpenKeysTest, CtrlOOpensAnotherProjectAfterTheQuestionAndRecentProjectsFollow) {

@@ -17,7 +17,7 @@ EditCommands::EditCommands(QWidget& window, MarksProject& project, DataGrid& cat
       marks_(marks),
       errors_(std::move(errors)),
       history_(project.CDCats(), project.CDMarks(), this) {
-  menu_ = new QMenu(QStringLiteral("Edit"), &window);
+  menu_ = new QMenu(QStringLiteral("&Edit"), &window);
   menu_->setObjectName(QStringLiteral("EditMenu"));
   menu_->menuAction()->setObjectName(QStringLiteral("Edit1"));
 

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 #include <string>
@@ -243,6 +247,28 @@ TEST_F(DataGridTest, ColumnsKeepWidthAndHiddenStateWhenTheRecordsChange) {
   EXPECT_EQ(marksGrid_.columnWidth(1), 150);
   EXPECT_EQ(catsGrid_.columnWidth(0), ScaledWidth(32, scale));
   EXPECT_EQ(catsGrid_.columnWidth(1), ScaledWidth(200, scale));
+}
+
+// Hovering a column title tells the field's name and what it means; the
+// titles themselves stay the field names.
+TEST_F(DataGridTest, AColumnTitlesTooltipTellsWhatItsFieldMeans) {
+  marksGrid_.resize(800, 300);
+  marksGrid_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&marksGrid_));
+  QHeaderView* header = marksGrid_.horizontalHeader();
+  const int name = marksModel_->ColumnOf("name");
+  const QPoint title(header->sectionViewportPosition(name) + header->sectionSize(name) / 2,
+                     header->height() / 2);
+  QHelpEvent hover(QEvent::ToolTip, title, header->viewport()->mapToGlobal(title));
+  QApplication::sendEvent(header->viewport(), &hover);
+  EXPECT_EQ(QToolTip::text(),
+            QStringLiteral("name: Name of the mark (label, placemark or waypoint name)"));
+  EXPECT_EQ(marksModel_->headerData(name, Qt::Horizontal).toString(), "name");
+  for (int c = 0; c < catsModel_->columnCount(); ++c) {
+    EXPECT_FALSE(catsModel_->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty())
+        << c;
+  }
+  QToolTip::hideText();
 }
 
 TEST_F(DataGridTest, TheCurrentRowAndTheTableCursorFollowEachOther) {

@@ -13,6 +13,8 @@ struct GridColumn {
   // Characters of the field's text that the cell shows; 0 for the whole
   // text. A shortened column is not edited in the cell.
   int textLimit = 0;
+  // What the field means, for the title's tooltip (UTF-8).
+  const char* meaning = "";
 };
 
 // "id", "name", "visible", "AfterScale", "BeforeScale".

@@ -328,6 +328,14 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
 // The indicator column marks the current row: an arrow while browsing, "I"
 // while its record is edited, "*" for a new record.
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  // A column title's tooltip: the field's name and what it means.
+  if (role == Qt::ToolTipRole && orientation == Qt::Horizontal && section >= 0 &&
+      std::size_t(section) < columns_.size()) {
+    const GridColumn& column = columns_[std::size_t(section)];
+    if (*column.meaning == '\0') return {};
+    return QStringLiteral("%1: %2").arg(QString::fromStdString(column.field),
+                                        QString::fromUtf8(column.meaning));
+  }
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) {
     if (section != CurrentRow()) return QString();

@@ -533,7 +533,7 @@ void TfrmMain::Load1Click() {
     dialogs_.ShowError(this, FromMessageText(missing));
     return;
   }
-  if (!AskToSaveChanges()) return;
+  if (bool dropped = false; !AskToSaveChanges(dropped)) return;
   RunCommand([this] { OpenProject(exeDir_); }, true);
 }
 
@@ -554,7 +554,7 @@ void TfrmMain::OpenAnotherProject(const std::string& dir) {
     dialogs_.ShowError(this, FromMessageText(missing));
     return;
   }
-  if (!AskToSaveChanges()) return;
+  if (bool dropped = false; !AskToSaveChanges(dropped)) return;
   RunCommand([&] { OpenProject(dir); }, true);
 }
 
@@ -608,7 +608,8 @@ bool TfrmMain::SaveProjectJournaled() {
   return true;
 }
 
-bool TfrmMain::AskToSaveChanges() {
+bool TfrmMain::AskToSaveChanges(bool& dropped) {
+  dropped = false;
   const bool posted = RunCommand(
       [this] {
         for (DataTable* table : {&project_.CDCats(), &project_.CDMarks()}) {
@@ -620,10 +621,15 @@ bool TfrmMain::AskToSaveChanges() {
       false);
   if (!posted) return false;
   if (!project_.HasUnsavedChanges()) return true;
+  // A further window that was closed before shows itself with the question.
+  if (isHidden()) show();
+  raise();
   switch (dialogs_.AskSaveChanges(this)) {
     case TCloseAnswer::caYes:
+      // A save that fails, also for want of a backup, keeps everything.
       return SaveProjectJournaled();
     case TCloseAnswer::caNo:
+      dropped = true;
       return true;
     case TCloseAnswer::caCancel:
       break;
@@ -843,29 +849,10 @@ void TfrmMain::PlaceNewMark(TMarkShape shape, const std::vector<GeoPoint>& point
 // An edit typed into the memo but not yet posted is posted first, so that
 // it counts as a change and the question protects it.
 bool TfrmMain::FormCloseQuery() {
-  const bool posted = RunCommand(
-      [this] {
-        for (DataTable* table : {&project_.CDCats(), &project_.CDMarks()}) {
-          if (table->State() == TableState::Edit) table->Post();
-        }
-      },
-      false);
-  if (!posted) return false;
-  if (!project_.HasUnsavedChanges()) return true;
-  // A further window that was closed before shows itself with the question.
-  if (isHidden()) show();
-  raise();
-  switch (dialogs_.AskSaveChanges(this)) {
-    case TCloseAnswer::caYes:
-      // A save that fails, also for want of a backup, keeps the window open.
-      return SaveProjectJournaled();
-    case TCloseAnswer::caNo:
-      journal_->Discard();
-      return true;
-    case TCloseAnswer::caCancel:
-      break;
-  }
-  return false;
+  bool dropped = false;
+  if (!AskToSaveChanges(dropped)) return false;
+  if (dropped) journal_->Discard();
+  return true;
 }
 
 // Closing the first window ends the program, after every further window

@@ -116,9 +116,11 @@ class TfrmMain : public QMainWindow {
   void PlaceNewMark(TMarkShape shape, const std::vector<GeoPoint>& points);
 
   void OpenProject(const std::string& dir);
-  // Before this window's tables are replaced: the close question when they
-  // have unsaved changes; false when the user cancelled (or a save failed).
-  bool AskToSaveChanges();
+  // Before this window's tables are replaced or it closes: an edit in
+  // progress is posted, then the close question asked when there are
+  // unsaved changes. False when the user cancelled or a save failed;
+  // `dropped` tells that the user answered "No".
+  bool AskToSaveChanges(bool& dropped);
   // Saves (SaveProjectAsked) and then removes the recovery journal.
   bool SaveProjectJournaled();
   // Offers the unsaved changes of windows that ended without saving them.

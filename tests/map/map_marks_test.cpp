@@ -91,21 +91,12 @@ class MapMarksTest : public ::testing::Test {
     WriteProjectTables(projectDir_,
                        {{1, Cp("Родники")}, {2, Cp("Скрытые"), false}, {3, Cp("Броды")}}, Marks());
     WriteTiles(tilesDir_, kLat, kLon, 12, 14);
-    qputenv("WAYBOOK_TILE_URL", ("file://" + tilesDir_.string() + "/{z}/{x}/{y}.png").c_str());
-    qputenv("WAYBOOK_TILE_ATTRIBUTION", "test tiles");
-    window_ = std::make_unique<TfrmMain>(dialogs_, projectDir_.string());
-    window_->resize(1000, 720);
-    window_->move(0, 0);
-    window_->show();
-    window_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    window_->OpenProjectAtStart(projectDir_.string());
+    window_ = OpenMapWindow(dialogs_, projectDir_, tilesDir_, "test tiles");
   }
   ~MapMarksTest() override {
     EXPECT_EQ(dialogs_.errors, QStringList());
     window_.reset();
-    qunsetenv("WAYBOOK_TILE_URL");
-    qunsetenv("WAYBOOK_TILE_ATTRIBUTION");
+    ForgetTileSettings();
   }
 
   void ClickMenuBar(const char* name) {

@@ -86,21 +86,12 @@ class MapPageSafetyTest : public ::testing::Test {
     QImage secret(8, 8, QImage::Format_RGB32);
     secret.fill(Qt::red);
     secret.save(QString::fromStdString((fs::path(temp_.path().toStdString()) / "secret.png")));
-    qputenv("WAYBOOK_TILE_URL", ("file://" + tilesDir_.string() + "/{z}/{x}/{y}.png").c_str());
-    qputenv("WAYBOOK_TILE_ATTRIBUTION", kAttribution);
-    window_ = std::make_unique<TfrmMain>(dialogs_, projectDir_.string());
-    window_->resize(1000, 720);
-    window_->move(0, 0);
-    window_->show();
-    window_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    window_->OpenProjectAtStart(projectDir_.string());
+    window_ = OpenMapWindow(dialogs_, projectDir_, tilesDir_, kAttribution);
   }
   ~MapPageSafetyTest() override {
     EXPECT_EQ(dialogs_.errors, QStringList());
     window_.reset();
-    qunsetenv("WAYBOOK_TILE_URL");
-    qunsetenv("WAYBOOK_TILE_ATTRIBUTION");
+    ForgetTileSettings();
   }
 
   // Shows the map at the marks and waits until they are drawn.

@@ -1,5 +1,7 @@
 #include "page_probe.h"
 
+#include <gtest/gtest.h>
+
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QJsonDocument>
@@ -91,6 +93,27 @@ QJsonObject PageSnapshot(MapView& map) {
 })()))js";
   const QVariant text = PageValue(map, QString::fromUtf8(kScript));
   return QJsonDocument::fromJson(text.toString().toUtf8()).object();
+}
+
+std::unique_ptr<TfrmMain> OpenMapWindow(EditorDialogs& dialogs,
+                                        const std::filesystem::path& project,
+                                        const std::filesystem::path& tiles,
+                                        const char* attribution) {
+  qputenv("WAYBOOK_TILE_URL", ("file://" + tiles.string() + "/{z}/{x}/{y}.png").c_str());
+  qputenv("WAYBOOK_TILE_ATTRIBUTION", attribution);
+  auto window = std::make_unique<TfrmMain>(dialogs, project.string());
+  window->resize(1000, 720);
+  window->move(0, 0);
+  window->show();
+  window->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->OpenProjectAtStart(project.string());
+  return window;
+}
+
+void ForgetTileSettings() {
+  qunsetenv("WAYBOOK_TILE_URL");
+  qunsetenv("WAYBOOK_TILE_ATTRIBUTION");
 }
 
 }  // namespace waybook::test

@@ -6,11 +6,13 @@
 #include <QVariant>
 
 #include <filesystem>
+#include <memory>
 
 class QUrl;
 class QWidget;
 
 namespace waybook {
+class EditorDialogs;
 class MapView;
 class TfrmMain;
 }  // namespace waybook
@@ -44,5 +46,15 @@ QJsonObject PageSnapshot(MapView& map);
 // Writes plain tiles, each labelled z/x/y, for the zooms given around a
 // place, in the folder layout of a tile server: {z}/{x}/{y}.png.
 void WriteTiles(const std::filesystem::path& dir, double lat, double lon, int fromZoom, int toZoom);
+
+// The window as the map tests use it: tiles from the folder `tiles` with
+// that attribution (through the environment), 1000 x 720 pixels at the
+// screen's corner, shown and active, with the project open.
+std::unique_ptr<TfrmMain> OpenMapWindow(EditorDialogs& dialogs,
+                                        const std::filesystem::path& project,
+                                        const std::filesystem::path& tiles,
+                                        const char* attribution);
+// Drops the tile settings OpenMapWindow made.
+void ForgetTileSettings();
 
 }  // namespace waybook::test

@@ -78,6 +78,14 @@ void deleteMark(MarksProject& project, std::int64_t id) {
 }
 
 // The project as a fresh window sees it: "Category#id{Mark#id[descr] ...} ...".
+// Another program opens the project, makes its change and saves.
+void saveElsewhere(const TempDir& temp, const std::function<void(MarksProject&)>& change) {
+  MarksProject theirs;
+  theirs.OpenProject(temp.dir());
+  change(theirs);
+  theirs.SaveProject();
+}
+
 std::string describe(const TempDir& temp) {
   MarksProject project;
   project.OpenProject(temp.dir());
@@ -160,12 +168,7 @@ TEST_P(SaveMergeTest, OurChangesGoOntoTheTablesAsTheyAreNow) {
   project_test::WriteSampleProject(temp.path());
   MarksProject ours;
   ours.OpenProject(temp.dir());
-  {
-    MarksProject theirs;
-    theirs.OpenProject(temp.dir());
-    c.theirs(theirs);
-    theirs.SaveProject();
-  }
+  saveElsewhere(temp, c.theirs);
   EXPECT_TRUE(ours.TablesChangedOnDisk());
   const std::string marksOnDisk = ReadBytes(temp.path() / kMarksFile);
   c.ours(ours);
@@ -238,12 +241,7 @@ TEST(SaveMergeTest, EditsFollowTheirMarksThroughARenumberingElsewhere) {
   project_test::WriteSampleProject(temp.path());
   MarksProject ours;
   ours.OpenProject(temp.dir());
-  {
-    MarksProject theirs;
-    theirs.OpenProject(temp.dir());
-    theirs.ReindexMarks();
-    theirs.SaveProject();
-  }
+  saveElsewhere(temp, [](MarksProject& theirs) { theirs.ReindexMarks(); });
   const std::string renumbered = describe(temp);
   ASSERT_NE(renumbered.find("Ford#"), std::string::npos);
   ASSERT_EQ(renumbered.find("Ford#12"), std::string::npos) << renumbered;
@@ -269,12 +267,7 @@ TEST(SaveMergeTest, ARenumberingElsewhereThatContentCannotUndoAsksAndWritesNothi
       project_test::MarksXml({{7, "Twin", 1}, {8, "Twin", 1}, {9, "Other", 1}}, 10));
   MarksProject ours;
   ours.OpenProject(temp.dir());
-  {
-    MarksProject theirs;
-    theirs.OpenProject(temp.dir());
-    theirs.ReindexMarks();
-    theirs.SaveProject();
-  }
+  saveElsewhere(temp, [](MarksProject& theirs) { theirs.ReindexMarks(); });
   const std::string onDisk = ReadBytes(temp.path() / kMarksFile);
   setMark(ours, 8, "descr", "this one");
 
@@ -296,12 +289,7 @@ TEST(SaveMergeTest, ARenumberingHereIsNeverDroppedByAMergeButAsked) {
   MarksProject ours;
   ours.OpenProject(temp.dir());
   ours.ReindexMarks();
-  {
-    MarksProject theirs;
-    theirs.OpenProject(temp.dir());
-    setMark(theirs, 12, "descr", "theirs");
-    theirs.SaveProject();
-  }
+  saveElsewhere(temp, [](MarksProject& theirs) { setMark(theirs, 12, "descr", "theirs"); });
   const std::string onDisk = ReadBytes(temp.path() / kMarksFile);
 
   EXPECT_THROW(ours.SaveProject(), SaveConflictError);
@@ -319,12 +307,7 @@ TEST(SaveMergeTest, ACategoryDeletedHereThatGainedMarksElsewhereIsKeptAndNamed) 
   project_test::WriteSampleProject(temp.path());
   MarksProject ours;
   ours.OpenProject(temp.dir());
-  {
-    MarksProject theirs;
-    theirs.OpenProject(temp.dir());
-    insertMark(theirs, "Churches", "Abbey");
-    theirs.SaveProject();
-  }
+  saveElsewhere(temp, [](MarksProject& theirs) { insertMark(theirs, "Churches", "Abbey"); });
   deleteCategory(ours, "Churches");
 
   const SaveReport report = ours.SaveProject();

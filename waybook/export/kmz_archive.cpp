@@ -15,6 +15,7 @@
 #include "database/datapacket/error.h"
 #include "database/datapacket/file_io.h"
 #include "database/datapacket/value_text.h"
+#include "database/project/project_icons.h"
 #include "export/parallel_deflate.h"
 #include "export/type_codes.h"
 
@@ -118,9 +119,6 @@ class DeflatedSource {
   std::size_t offset_ = 0;
   zip_error_t error_;
 };
-
-// The eight bytes every PNG file begins with.
-constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
 // An icon read into memory; the archive reads it when it is closed.
 struct IconData {
@@ -291,7 +289,7 @@ void WriteKmzArchive(const std::filesystem::path& target, const std::filesystem:
       throw Error("Cannot read file " + SystemErrorText(file, errno));
     }
     std::string bytes = ReadFileBytes(file);
-    if (!std::string_view(bytes).starts_with(kPngSignature)) {
+    if (!HasPngSignature(bytes)) {
       leftOut(name, "the file '" + file.string() + "' is not a PNG image");
       continue;
     }

@@ -31,6 +31,8 @@ void JournalReplay::Apply(const JournalEntry& entry) {
     marks_.ids.clear();
     marks_.rows.clear();
     marks_.rowsBuilt = false;
+    marks_.byContent.clear();
+    marks_.contentBuilt = false;
     return;
   }
   EditBatch catsBatch(*cats_.table);
@@ -50,6 +52,18 @@ void JournalReplay::buildRows(Side& side) {
     side.rows[id] = b;
     side.nextId = std::max(side.nextId, id + 1);
   }
+}
+
+void JournalReplay::buildContent(Side& side) {
+  buildRows(side);
+  if (side.contentBuilt) return;
+  side.contentBuilt = true;
+  for (const auto& [id, row] : side.rows) noteContent(side, id, row);
+}
+
+void JournalReplay::noteContent(Side& side, std::int64_t id, DataTable::Bookmark row) {
+  if (!side.contentBuilt) return;
+  side.byContent[IdentityKey(side.table->RecordAt(row), side.identity)].push_back(id);
 }
 
 Record JournalReplay::mapped(const Record& record, bool marks) const {
@@ -77,11 +91,16 @@ DataTable::Bookmark JournalReplay::find(Side& side, const Record& before) {
   }
   // The id names another record now, or none: the record's content tells,
   // when exactly one record has it.
+  buildContent(side);
+  const auto candidates = side.byContent.find(IdentityKey(wanted, side.identity));
+  if (candidates == side.byContent.end()) return DataTable::kNoBookmark;
   std::optional<std::pair<std::int64_t, DataTable::Bookmark>> match;
-  for (const auto& [otherId, row] : side.rows) {
-    if (!SameIdentity(table.RecordAt(row), wanted, side.identity)) continue;
-    if (match) return DataTable::kNoBookmark;
-    match.emplace(otherId, row);
+  for (const std::int64_t otherId : candidates->second) {
+    const auto row = side.rows.find(otherId);
+    if (row == side.rows.end() || !SameIdentity(table.RecordAt(row->second), wanted, side.identity))
+      continue;  // deleted or changed since
+    if (match && match->first != otherId) return DataTable::kNoBookmark;
+    match.emplace(otherId, row->second);
   }
   if (!match) return DataTable::kNoBookmark;
   side.ids[journalId] = match->first;
@@ -124,6 +143,7 @@ void JournalReplay::applyChange(const JournalChange& change) {
     }
     const std::int64_t id = values.Int(side.idField);
     side.rows[id] = table.Restore(values);
+    noteContent(side, id, side.rows[id]);
     side.nextId = std::max(side.nextId, id + 1);
     return;
   }
@@ -161,7 +181,9 @@ void JournalReplay::applyChange(const JournalChange& change) {
   table.SetValues(updated);
   table.Post();
   const std::size_t after = table.Packet().rows.size();
-  side.rows[updated.Int(side.idField)] = after > rows ? DataTable::Bookmark(after) : row;
+  const std::int64_t id = updated.Int(side.idField);
+  side.rows[id] = after > rows ? DataTable::Bookmark(after) : row;
+  noteContent(side, id, side.rows[id]);
 }
 
 }  // namespace waybook

@@ -39,6 +39,11 @@ class JournalReplay {
     // Id -> bookmark of the current record, built when first needed.
     std::unordered_map<std::int64_t, DataTable::Bookmark> rows;
     bool rowsBuilt = false;
+    // Identity key -> ids of the records that had it, built when a record
+    // is first looked for by its content; an id whose record changed since
+    // is told by checking the record.
+    std::unordered_map<std::string, std::vector<std::int64_t>> byContent;
+    bool contentBuilt = false;
     std::int64_t nextId = 0;
   };
 
@@ -49,6 +54,9 @@ class JournalReplay {
   // The bookmark of the record the journal's `before` was, or none.
   DataTable::Bookmark find(Side& side, const Record& before);
   void buildRows(Side& side);
+  void buildContent(Side& side);
+  // The record now holds these values: it is found by them from now on.
+  void noteContent(Side& side, std::int64_t id, DataTable::Bookmark row);
   std::string nameOf(const Side& side, const Record& record) const;
 
   Side cats_;

@@ -34,4 +34,20 @@ bool SameIdentity(const Record& a, const Record& b, const std::vector<std::size_
   return true;
 }
 
+std::string IdentityKey(const Record& record, const std::vector<std::size_t>& fields) {
+  std::string key;
+  for (std::size_t f : fields) {
+    if (record.IsNull(f)) {
+      key += '\0';
+      continue;
+    }
+    const std::string_view raw = record.Raw(f);
+    key += '\1';
+    key += std::to_string(raw.size());
+    key += ':';
+    key += raw;
+  }
+  return key;
+}
+
 }  // namespace waybook

@@ -4,7 +4,7 @@
 // known by its category, name and points; a category by its name.
 
 #include <cstddef>
-#include <optional>
+#include <string>
 #include <vector>
 
 #include "database/datapacket/field_def.h"
@@ -18,5 +18,9 @@ std::vector<std::size_t> IdentityFields(const std::vector<FieldDef>& fields);
 
 // Both records hold the same values (nulls alike) in every identity field.
 bool SameIdentity(const Record& a, const Record& b, const std::vector<std::size_t>& fields);
+
+// The values of the identity fields as one text, nulls told from empty
+// values: records with the same key are the same record by content.
+std::string IdentityKey(const Record& record, const std::vector<std::size_t>& fields);
 
 }  // namespace waybook

@@ -5,7 +5,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include <optional>
 
 #include "database/datapacket/error.h"
+#include "database/project/save_commit.h"
 
 namespace waybook {
 namespace {
@@ -34,22 +34,12 @@ void putText(std::string& out, std::string_view text) {
   out.append(text);
 }
 
-std::uint32_t crcOf(std::string_view bytes) {
-  uLong crc = ::crc32(0L, Z_NULL, 0);
-  while (!bytes.empty()) {
-    const uInt n = uInt(std::min<std::size_t>(bytes.size(), 1u << 30));
-    crc = ::crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), n);
-    bytes.remove_prefix(n);
-  }
-  return std::uint32_t(crc);
-}
-
 // Length, CRC-32 and payload, ready to be written in one go.
 std::string frameOf(const std::string& payload) {
   std::string frame;
   frame.reserve(payload.size() + 8);
   putU32(frame, std::uint32_t(payload.size()));
-  putU32(frame, crcOf(payload));
+  putU32(frame, Crc32(0, payload));
   frame += payload;
   return frame;
 }
@@ -183,7 +173,7 @@ std::vector<std::string_view> framesOf(std::string_view bytes, bool& damaged) {
       break;
     }
     const std::string_view payload = bytes.substr(8, length);
-    if (crcOf(payload) != crc) {
+    if (Crc32(0, payload) != crc) {
       damaged = true;
       break;
     }

@@ -184,23 +184,6 @@ class Replay {
   std::int64_t nextId_ = 1;
 };
 
-// The values of the identity fields, nulls told from empty values.
-std::string identityKey(const Record& r, const std::vector<std::size_t>& fields) {
-  std::string key;
-  for (std::size_t f : fields) {
-    if (r.IsNull(f)) {
-      key += '\0';
-      continue;
-    }
-    const std::string_view raw = r.Raw(f);
-    key += '\1';
-    key += std::to_string(raw.size());
-    key += ':';
-    key += raw;
-  }
-  return key;
-}
-
 // Finds for every changed record the record on disk it is. Ids are trusted
 // while no record read here stands on disk under another id; once one does
 // (the table was renumbered since it was read), every changed record is
@@ -218,7 +201,7 @@ void findDiskRecords(const Datapacket& ours, const Datapacket& theirs, std::size
   for (const PacketRow& row : theirs.rows) {
     if (row.record.IsNull(idField)) continue;
     diskById.emplace(row.record.Int(idField), &row.record);
-    diskByContent[identityKey(row.record, identity)].push_back(row.record.Int(idField));
+    diskByContent[IdentityKey(row.record, identity)].push_back(row.record.Int(idField));
   }
   // The records as read here: those never changed, and the first versions of the changed.
   std::vector<const Record*> read;
@@ -232,7 +215,7 @@ void findDiskRecords(const Datapacket& ours, const Datapacket& theirs, std::size
   bool moved = false;
   for (const Record* r : read) {
     if (r->IsNull(idField)) continue;
-    const std::string key = identityKey(*r, identity);
+    const std::string key = IdentityKey(*r, identity);
     ++readByContent[key];
     const auto same = diskById.find(r->Int(idField));
     if (same != diskById.end() && SameIdentity(*same->second, *r, identity)) continue;
@@ -242,7 +225,7 @@ void findDiskRecords(const Datapacket& ours, const Datapacket& theirs, std::size
   if (!moved) return;
   for (NetChange& change : changes) {
     if (!change.base) continue;
-    const std::string key = identityKey(*change.base, identity);
+    const std::string key = IdentityKey(*change.base, identity);
     const auto found = diskByContent.find(key);
     if (found == diskByContent.end() || found->second.size() != 1 || readByContent[key] != 1) {
       throw RenumberedError(

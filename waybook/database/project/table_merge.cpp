@@ -191,17 +191,16 @@ class Replay {
 // merge: applying it by id could change another record.
 void findDiskRecords(const Datapacket& ours, const Datapacket& theirs, std::size_t idField,
                      std::vector<NetChange>& changes) {
+  bool anyOnDisk = false;
   for (NetChange& change : changes) {
     if (change.base) change.diskId = change.base->Int(idField);
+    anyOnDisk = anyOnDisk || change.base != nullptr;
   }
   const std::vector<std::size_t> identity = IdentityFields(ours.fields);
-  if (identity.empty()) return;
+  if (identity.empty() || !anyOnDisk) return;
   std::unordered_map<std::int64_t, const Record*> diskById;
-  std::unordered_map<std::string, std::vector<std::int64_t>> diskByContent;
   for (const PacketRow& row : theirs.rows) {
-    if (row.record.IsNull(idField)) continue;
-    diskById.emplace(row.record.Int(idField), &row.record);
-    diskByContent[IdentityKey(row.record, identity)].push_back(row.record.Int(idField));
+    if (!row.record.IsNull(idField)) diskById.emplace(row.record.Int(idField), &row.record);
   }
   // The records as read here: those never changed, and the first versions of the changed.
   std::vector<const Record*> read;
@@ -211,18 +210,30 @@ void findDiskRecords(const Datapacket& ours, const Datapacket& theirs, std::size
   for (const NetChange& change : changes) {
     if (change.base) read.push_back(change.base);
   }
-  std::unordered_map<std::string, std::size_t> readByContent;
-  bool moved = false;
+  // Only records that no longer stand on disk under their id as they were
+  // read are looked for by their content (the keys are built only then).
+  std::vector<const Record*> elsewhereCandidates;
   for (const Record* r : read) {
     if (r->IsNull(idField)) continue;
-    const std::string key = IdentityKey(*r, identity);
-    ++readByContent[key];
     const auto same = diskById.find(r->Int(idField));
-    if (same != diskById.end() && SameIdentity(*same->second, *r, identity)) continue;
-    const auto elsewhere = diskByContent.find(key);
-    if (elsewhere != diskByContent.end()) moved = true;
+    if (same == diskById.end() || !SameIdentity(*same->second, *r, identity)) {
+      elsewhereCandidates.push_back(r);
+    }
   }
+  if (elsewhereCandidates.empty()) return;
+  std::unordered_map<std::string, std::vector<std::int64_t>> diskByContent;
+  for (const PacketRow& row : theirs.rows) {
+    if (row.record.IsNull(idField)) continue;
+    diskByContent[IdentityKey(row.record, identity)].push_back(row.record.Int(idField));
+  }
+  const bool moved = std::any_of(
+      elsewhereCandidates.begin(), elsewhereCandidates.end(),
+      [&](const Record* r) { return diskByContent.contains(IdentityKey(*r, identity)); });
   if (!moved) return;
+  std::unordered_map<std::string, std::size_t> readByContent;
+  for (const Record* r : read) {
+    if (!r->IsNull(idField)) ++readByContent[IdentityKey(*r, identity)];
+  }
   for (NetChange& change : changes) {
     if (!change.base) continue;
     const std::string key = IdentityKey(*change.base, identity);

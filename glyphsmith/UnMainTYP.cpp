@@ -56,29 +56,40 @@ TfrmMainTYP::TfrmMainTYP(const std::string& exeDir, QWidget* parent) : QWidget(p
   QFont font(QStringLiteral("MS Sans Serif"));
   font.setPixelSize(11);
   setFont(font);
-  setFixedSize(302, 125);
 
-  btnCreate = new QPushButton(QStringLiteral("Create TYP waybook.txt"), this);
+  btnCreate =
+      new QPushButton(QCoreApplication::translate("TfrmMainTYP", "Create TYP waybook.txt"), this);
   btnCreate->setObjectName(QStringLiteral("btnCreate"));
-  btnCreate->setGeometry(123, 9, 148, 25);
 
-  rg_Icons = new TRadioGroup(QStringLiteral(" Icon Size"),
+  rg_Icons = new TRadioGroup(QCoreApplication::translate("TfrmMainTYP", " Icon Size"),
                              {QStringLiteral("16x16"), QStringLiteral("20x20")}, this);
   rg_Icons->setObjectName(QStringLiteral("rg_Icons"));
-  rg_Icons->setGeometry(9, 6, 100, 46);
   rg_Icons->SetItemIndex(1);
 
-  btnCreateIndex = new QPushButton(QStringLiteral("Reindex MarkIcons"), this);
+  btnCreateIndex =
+      new QPushButton(QCoreApplication::translate("TfrmMainTYP", "Reindex MarkIcons"), this);
   btnCreateIndex->setObjectName(QStringLiteral("btnCreateIndex"));
-  btnCreateIndex->setGeometry(123, 45, 148, 25);
 
-  cbGarminColors = new QCheckBox(QStringLiteral("Garmin Palette"), this);
+  cbGarminColors =
+      new QCheckBox(QCoreApplication::translate("TfrmMainTYP", "Garmin Palette"), this);
   cbGarminColors->setObjectName(QStringLiteral("cbGarminColors"));
-  // 97 wide; wider only when the font that stands in for "MS Sans Serif"
-  // would clip the caption, and never into the buttons' column.
-  cbGarminColors->setGeometry(9, 54,
-                              std::clamp(cbGarminColors->sizeHint().width(), 97, 123 - 9 - 4), 17);
   cbGarminColors->setChecked(false);
+
+  // The English captions fit the classic geometry: a left column 100 wide
+  // (the check box may take 10 more) and buttons 148 wide. A longer caption
+  // (a font that stands in for "MS Sans Serif", a translation) widens its
+  // column, and the window with it.
+  const int checkWidth = cbGarminColors->sizeHint().width();
+  const int left = std::max({100, checkWidth - 10, rg_Icons->minimumSizeHint().width()});
+  const int buttonsX = 9 + left + 14;
+  const int buttonWidth =
+      std::max({148, btnCreate->sizeHint().width(), btnCreateIndex->sizeHint().width()});
+  setFixedSize(buttonsX + buttonWidth + 31, 125);
+  btnCreate->setGeometry(buttonsX, 9, buttonWidth, 25);
+  rg_Icons->setGeometry(9, 6, left, 46);
+  btnCreateIndex->setGeometry(buttonsX, 45, buttonWidth, 25);
+  // 97 wide at least; never into the buttons' column.
+  cbGarminColors->setGeometry(9, 54, std::clamp(checkWidth, 97, buttonsX - 9 - 4), 17);
 
   // Tab order: btnCreate, rg_Icons, btnCreateIndex, cbGarminColors.
   QWidget::setTabOrder(btnCreate, rg_Icons->Item(0));

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QtGlobal>
+
 #include "glyph_error.h"
 
 namespace glyphsmith {
@@ -24,14 +26,17 @@ std::array<std::uint8_t, 256> SnapTable(const std::array<std::uint8_t, N>& level
 
 std::uint32_t ParseColorString(std::string_view colorStr) {
   if (colorStr.size() != 6)
-    throw TGlyphError("Invalid colour string \"" + std::string(colorStr) + "\"");
+    throw TGlyphError(
+        Message(QT_TRANSLATE_NOOP("glyphsmith", "Invalid colour string \"%1\""), {colorStr}));
   std::uint32_t rgb = 0;
   for (const char c : colorStr) {
     int digit = -1;
     if (c >= '0' && c <= '9') digit = c - '0';
     if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
     if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (digit < 0) throw TGlyphError("Invalid colour string \"" + std::string(colorStr) + "\"");
+    if (digit < 0)
+      throw TGlyphError(
+          Message(QT_TRANSLATE_NOOP("glyphsmith", "Invalid colour string \"%1\""), {colorStr}));
     rgb = rgb * 16 + static_cast<std::uint32_t>(digit);
   }
   return rgb;
@@ -106,8 +111,9 @@ std::vector<std::string> TColorList::Strings() const {
 std::string PixelCodeOfIndex(int index, int charsPerPixel) {
   const int codes = charsPerPixel == 1 ? 16 : 256;
   if (index < 0 || index >= codes) {
-    throw TGlyphError("No pixel code of " + std::to_string(charsPerPixel) +
-                      " character(s) for colour index " + std::to_string(index));
+    throw TGlyphError(Message(
+        QT_TRANSLATE_NOOP("glyphsmith", "No pixel code of %1 character(s) for colour index %2"),
+        {std::to_string(charsPerPixel), std::to_string(index)}));
   }
   if (charsPerPixel == 1) return std::string(1, PixelCodeChars[index]);
   return {PixelCodeChars[index / 16], PixelCodeChars[index % 16]};
@@ -115,7 +121,9 @@ std::string PixelCodeOfIndex(int index, int charsPerPixel) {
 
 std::string PixelCode(const TColorList& colorList, std::uint32_t rgb, int charsPerPixel) {
   const int index = colorList.IndexOf(rgb);
-  if (index < 0) throw TGlyphError("The colour list holds no colour " + ColorText(rgb));
+  if (index < 0)
+    throw TGlyphError(Message(QT_TRANSLATE_NOOP("glyphsmith", "The colour list holds no colour %1"),
+                              {ColorText(rgb)}));
   return PixelCodeOfIndex(index, charsPerPixel);
 }
 

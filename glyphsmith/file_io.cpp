@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <new>
 
+#include <QtGlobal>
+
 #include "glyph_error.h"
 
 namespace glyphsmith {
@@ -19,7 +21,8 @@ namespace {
 std::string SystemMessage(int error) { return std::strerror(error); }
 
 std::string CreateError(const std::string& path, int error) {
-  return "Cannot create file \"" + path + "\". " + SystemMessage(error);
+  return Message(QT_TRANSLATE_NOOP("glyphsmith", "Cannot create file \"%1\". %2"),
+                 {path, SystemMessage(error)});
 }
 
 // Writes all bytes to a descriptor; false with errno set on failure.
@@ -83,32 +86,39 @@ std::optional<std::string> ReadFileIfExists(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-    throw TGlyphError("Cannot open file \"" + path + "\". " + SystemMessage(errno));
+    throw TGlyphError(Message(QT_TRANSLATE_NOOP("glyphsmith", "Cannot open file \"%1\". %2"),
+                              {path, SystemMessage(errno)}));
   }
   const TCloseOnExit closer(fd);
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
-    throw TGlyphError("Cannot read file \"" + path + "\". " + SystemMessage(errno));
+    throw TGlyphError(Message(QT_TRANSLATE_NOOP("glyphsmith", "Cannot read file \"%1\". %2"),
+                              {path, SystemMessage(errno)}));
   }
   if (S_ISDIR(st.st_mode)) {
-    throw TGlyphError("Cannot read file \"" + path + "\". " + SystemMessage(EISDIR));
+    throw TGlyphError(Message(QT_TRANSLATE_NOOP("glyphsmith", "Cannot read file \"%1\". %2"),
+                              {path, SystemMessage(EISDIR)}));
   }
   if (!S_ISREG(st.st_mode)) {
-    throw TGlyphError("Cannot read file \"" + path + "\". It is not a regular file");
+    throw TGlyphError(Message(
+        QT_TRANSLATE_NOOP("glyphsmith", "Cannot read file \"%1\". It is not a regular file"),
+        {path}));
   }
   std::string bytes;
   try {
     bytes.reserve(static_cast<size_t>(st.st_size));
   } catch (const std::bad_alloc&) {
-    throw TGlyphError("Not enough memory to read \"" + path + "\" (" + std::to_string(st.st_size) +
-                      " bytes)");
+    throw TGlyphError(
+        Message(QT_TRANSLATE_NOOP("glyphsmith", "Not enough memory to read \"%1\" (%2 bytes)"),
+                {path, std::to_string(st.st_size)}));
   }
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw TGlyphError("Cannot read file \"" + path + "\". " + SystemMessage(errno));
+      throw TGlyphError(Message(QT_TRANSLATE_NOOP("glyphsmith", "Cannot read file \"%1\". %2"),
+                                {path, SystemMessage(errno)}));
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<size_t>(n));
@@ -144,7 +154,8 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes) {
   if (::close(fd) != 0 || !written) {
     const int error = written ? errno : writeError;
     ::unlink(temp.c_str());
-    throw TGlyphError("Cannot write file \"" + path + "\". " + SystemMessage(error));
+    throw TGlyphError(Message(QT_TRANSLATE_NOOP("glyphsmith", "Cannot write file \"%1\". %2"),
+                              {path, SystemMessage(error)}));
   }
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     const int error = errno;

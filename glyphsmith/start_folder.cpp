@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QtGlobal>
+
 #include "glyph_error.h"
 
 namespace glyphsmith {
@@ -13,10 +15,16 @@ namespace fs = std::filesystem;
 std::string ExistingFolder(const std::string& dir) {
   std::error_code error;
   if (dir.empty() || !fs::is_directory(dir, error)) {
-    throw TGlyphError("the folder '" + dir + "' does not exist or is not a folder");
+    throw TGlyphError(Message(
+        QT_TRANSLATE_NOOP("glyphsmith", "the folder '%1' does not exist or is not a folder"),
+        {dir}));
   }
   std::string path = fs::absolute(dir, error).lexically_normal().string();
-  if (error) throw TGlyphError("the folder '" + dir + "' cannot be reached: " + error.message());
+  if (error) {
+    throw TGlyphError(
+        Message(QT_TRANSLATE_NOOP("glyphsmith", "the folder '%1' cannot be reached: %2"),
+                {dir, error.message()}));
+  }
   if (path.back() != '/') path += '/';
   return path;
 }
@@ -37,7 +45,8 @@ TStartFolder ReadStartFolder(const std::vector<std::string>& args) {
       start.switches.push_back(args[i]);
       continue;
     }
-    if (i + 1 == args.size()) throw TGlyphError("-dir needs a folder");
+    if (i + 1 == args.size())
+      throw TGlyphError(Message(QT_TRANSLATE_NOOP("glyphsmith", "-dir needs a folder")));
     dir = args[++i];
     dirSwitch = true;
   }

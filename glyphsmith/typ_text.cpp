@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <memory>
 
+#include <QtGlobal>
 #include "file_io.h"
+
 #include "glyph_error.h"
 #include "icon_index.h"
 #include "ini_file.h"
@@ -128,9 +130,14 @@ std::string BaseName(std::string_view sectionName) {
 
 TPixels LoadBitmapPixels(const std::string& path) {
   const std::optional<std::string> bytes = ReadFileIfExists(path);
-  if (!bytes) throw TGlyphError("Cannot open file \"" + path + "\". No such file or directory");
+  if (!bytes)
+    throw TGlyphError(Message(
+        QT_TRANSLATE_NOOP("glyphsmith", "Cannot open file \"%1\". No such file or directory"),
+        {path}));
   std::optional<TPixels> pixels = DecodeBmp(*bytes);
-  if (!pixels) throw TGlyphError("Bitmap image is not valid: \"" + path + "\"");
+  if (!pixels)
+    throw TGlyphError(
+        Message(QT_TRANSLATE_NOOP("glyphsmith", "Bitmap image is not valid: \"%1\""), {path}));
   return std::move(*pixels);
 }
 
@@ -162,7 +169,8 @@ std::string TBitmapFolder::Find(std::string_view ansiFileName) const {
 
 std::string MakePointEntry(const TPixels& pixels, std::string_view baseName,
                            std::string_view typeValue, bool usePalette, TColorList& colorList) {
-  if (pixels.rgb.empty()) throw TGlyphError("Empty bitmap for " + std::string(baseName));
+  if (pixels.rgb.empty())
+    throw TGlyphError(Message(QT_TRANSLATE_NOOP("glyphsmith", "Empty bitmap for %1"), {baseName}));
   const std::uint32_t transparent = pixels.rgb.front();
   FillColorList(pixels, usePalette, colorList);
   if (colorList.Count() > 256 && !usePalette) {
@@ -231,7 +239,8 @@ std::string MakePointEntry(const TBitmapFolder& sizeFolder, std::string_view sec
 std::vector<std::string> BuildTypText(const std::string& exeDir, int sizeIndex, bool usePalette,
                                       TColorList& colorList, std::string& drawOrderText) {
   if (sizeIndex < 0 || sizeIndex >= static_cast<int>(IconSizeDirs.size())) {
-    throw TGlyphError("List index out of bounds (" + std::to_string(sizeIndex) + ")");
+    throw TGlyphError(Message(QT_TRANSLATE_NOOP("glyphsmith", "List index out of bounds (%1)"),
+                              {std::to_string(sizeIndex)}));
   }
   const TBitmapFolder sizeFolder(exeDir + IconSizeDirs[static_cast<size_t>(sizeIndex)] + "/");
   const TIniFile ini = TIniFile::Load(IconIndexPath(exeDir));

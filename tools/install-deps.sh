@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache clang libclang-rt-14-dev
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libjs-leaflet libjs-leaflet.markercluster
-  libboost-dev libgeographiclib-dev qt6-l10n-tools qt6-translations-l10n
+  libboost-dev libgeographiclib-dev qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   libpugixml-dev libzip-dev zipcmp zipmerge ziptool zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool fonts-dejavu-core libgl1-mesa-dri

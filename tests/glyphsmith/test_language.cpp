@@ -134,9 +134,9 @@ TEST_P(LanguageOfTheProcess, HelpAndErrors) {
 
   const TRun option = Run({"--colour"});
   EXPECT_EQ(option.exitCode, 2);
-  EXPECT_TRUE(
-      option.err.contains(russian ? QStringLiteral("glyphsmith: неизвестный ключ «--colour»\n")
-                                    : QStringLiteral("glyphsmith: unknown option '--colour'\n")))
+  EXPECT_TRUE(option.err.contains(russian
+                                      ? QStringLiteral("glyphsmith: неизвестный ключ «--colour»\n")
+                                      : QStringLiteral("glyphsmith: unknown option '--colour'\n")))
       << option.err.toStdString();
 
   // A batch run that fails: the message of the core, in the same language.
@@ -148,7 +148,7 @@ TEST_P(LanguageOfTheProcess, HelpAndErrors) {
   EXPECT_EQ(batch.exitCode, 1);
   EXPECT_TRUE(
       batch.err.contains(russian ? QStringLiteral("Ошибка приложения: Не удаётся создать файл «")
-                                   : QStringLiteral("Application Error: Cannot create file \"")))
+                                 : QStringLiteral("Application Error: Cannot create file \"")))
       << batch.err.toStdString();
   EXPECT_TRUE(batch.err.contains(QString::fromStdString(work.Path())));
 }

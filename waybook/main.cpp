@@ -15,6 +15,7 @@
 #include <string>
 
 #include "UnMain.h"
+#include "database/datapacket/message_text.h"
 #include "database/project/project.h"
 #include "database/project/recovery_journal.h"
 #include "ui/dialogs/editor_dialogs.h"
@@ -22,18 +23,28 @@
 #include "ui/start/batch_start.h"
 #include "ui/start/command_line.h"
 #include "ui/start/quit_signals.h"
+#include "ui/start/ui_language.h"
 #include "ui/start/user_settings.h"
 #include "ui/start/window_application.h"
 #include "version.h"
 
 namespace {
 
+// Writes a text the user reads to a stream, in the terminal's encoding.
+void Print(std::FILE* stream, const QString& text) {
+  std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
 // A folder named on the command line must exist before anything opens it.
 bool CheckProjectDir(const std::string& dir) {
   std::error_code error;
   if (dir.empty() || std::filesystem::is_directory(dir, error)) return true;
-  std::fprintf(stderr, "waybook: the project folder '%s' does not exist or is not a folder\n",
-               dir.c_str());
+  std::fputs(waybook::Message(QT_TRANSLATE_NOOP("waybook",
+                                                "waybook: the project folder '%1' does not exist "
+                                                "or is not a folder\n"),
+                              {dir})
+                 .c_str(),
+             stderr);
   return false;
 }
 
@@ -42,17 +53,20 @@ bool CheckProjectDir(const std::string& dir) {
 void NoteRecoveryJournals(const std::string& dir) {
   for (const waybook::FoundJournal& found :
        waybook::FindJournals(waybook::ProjectDirFromPath(dir))) {
-    std::fprintf(stderr,
-                 "Warning: a window left unsaved changes of this project in '%s'; open the "
-                 "project in the window to restore or discard them\n",
-                 found.file.c_str());
+    std::fputs(waybook::Message(
+                   QT_TRANSLATE_NOOP("waybook",
+                                     "Warning: a window left unsaved changes of this project in "
+                                     "'%1'; open the project in the window to restore or discard "
+                                     "them\n"),
+                   {found.file.native()})
+                   .c_str(),
+               stderr);
   }
 }
 
 // A batch run shows no window, so it needs neither a display nor a platform
 // plugin: the application object of Qt Core is enough.
-int RunBatch(int argc, char** argv, const waybook::TCommandLine& line) {
-  QCoreApplication app(argc, argv);
+int RunBatch(const waybook::TCommandLine& line) {
   waybook::UseDotDecimalSeparator();
   try {
     const std::string dir = line.projectDir.empty() ? waybook::ExecutableDir()
@@ -64,8 +78,8 @@ int RunBatch(int argc, char** argv, const waybook::TCommandLine& line) {
       waybook::RunBatchExport(*line.batch, dir, waybook::ReadExportSettings());
     }
   } catch (const std::exception& error) {
-    const QByteArray message = waybook::FromMessageText(error.what()).toLocal8Bit();
-    std::fprintf(stderr, "Application Error: %s\n", message.constData());
+    Print(stderr, QCoreApplication::translate("waybook", "Application Error: %1\n")
+                      .arg(waybook::FromMessageText(error.what())));
     return 1;
   }
   return 0;
@@ -84,10 +98,12 @@ bool DisplayAvailable() {
   return (display != nullptr && *display != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const waybook::TCommandLine line = waybook::ParseCommandLine(argc, argv);
+// Everything but the window: "--help", "--version", a wrong command line,
+// the batch runs and the note that there is no display. The application
+// object of Qt Core is enough, and the translation needs one.
+int RunWithoutWindow(int argc, char** argv, const waybook::TCommandLine& line) {
+  const QCoreApplication app(argc, argv);
+  const waybook::TUiLanguage language;
   switch (line.kind) {
     case waybook::TCommandLine::Kind::Help:
       std::fputs(waybook::UsageText().c_str(), stdout);
@@ -96,24 +112,34 @@ int main(int argc, char** argv) {
       std::printf("waybook %s\n", waybook::kVersion);
       return 0;
     case waybook::TCommandLine::Kind::Error:
-      std::fprintf(stderr, "waybook: %s\n%s", line.error.c_str(), waybook::UsageText().c_str());
+      std::fprintf(stderr, "waybook: %s\n%s", waybook::CommandLineError(line).c_str(),
+                   waybook::UsageText().c_str());
       return 2;
     case waybook::TCommandLine::Kind::Batch:
     case waybook::TCommandLine::Kind::Import:
       if (!CheckProjectDir(line.projectDir)) return 1;
-      return RunBatch(argc, argv, line);
+      return RunBatch(line);
     case waybook::TCommandLine::Kind::Window:
       break;
   }
   if (!CheckProjectDir(line.projectDir)) return 1;
-  if (!DisplayAvailable()) {
-    std::fputs(
-        "waybook: no display found; the batch switches run without one: "
-        "-exportKMZ, -exportWPT, -exportMP, -exportGPX (see waybook --help)\n",
-        stderr);
-    return 1;
+  Print(stderr, QCoreApplication::translate(
+                    "waybook",
+                    "waybook: no display found; the batch switches run without one: "
+                    "-exportKMZ, -exportWPT, -exportMP, -exportGPX (see waybook --help)\n"));
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const waybook::TCommandLine line = waybook::ParseCommandLine(argc, argv);
+  if (line.kind != waybook::TCommandLine::Kind::Window || !DisplayAvailable()) {
+    return RunWithoutWindow(argc, argv, line);
   }
   const std::unique_ptr<QApplication> app = waybook::MakeWindowApplication(argc, argv);
+  const waybook::TUiLanguage language;
+  if (!CheckProjectDir(line.projectDir)) return 1;
   waybook::UseMapPluginFolders(QCoreApplication::applicationDirPath());
   QApplication::setApplicationName(QStringLiteral("waybook"));
   QApplication::setApplicationVersion(QString::fromUtf8(waybook::kVersion));

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "database/datapacket/cp1251.h"
+#include "database/datapacket/message_text.h"
 
 namespace waybook {
 namespace {
@@ -139,22 +140,36 @@ std::string ImportLog::Descr(std::string_view text) {
 
 std::string ImportLog::ObjectLabel(std::string_view kind, std::string_view cp1251Name,
                                    std::size_t ordinal) const {
-  if (cp1251Name.empty()) return std::string(kind) + " " + std::to_string(ordinal);
-  return std::string(kind) + " \"" + Cp1251ToUtf8(cp1251Name) + "\"";
+  // The kind is marked for translation where it is named.
+  const std::string kindText = Message(std::string(kind).c_str());
+  if (cp1251Name.empty()) {
+    //: An object of a file without a name: its kind and number ("placemark 5").
+    return Message(QT_TRANSLATE_NOOP("waybook", "%1 %2"), {kindText, std::to_string(ordinal)});
+  }
+  //: An object of a file: its kind and name ("placemark "Name"").
+  return Message(QT_TRANSLATE_NOOP("waybook", "%1 \"%2\""), {kindText, Cp1251ToUtf8(cp1251Name)});
 }
 
 std::vector<std::string> ImportLog::TakeWarnings() {
-  auto characters = [](std::size_t n) {
-    return std::to_string(n) + (n == 1 ? " character has" : " characters have");
-  };
   if (letters_.plain > 0) {
-    Warn(characters(letters_.plain) + " no Windows-1251 form and " +
-         (letters_.plain == 1 ? "was" : "were") + " stored without " +
-         (letters_.plain == 1 ? "its" : "their") + " marks" +
+    Warn((letters_.plain == 1
+              ? Message(QT_TRANSLATE_NOOP(
+                    "waybook",
+                    "1 character has no Windows-1251 form and was stored without its marks"))
+              : CountMessage(QT_TRANSLATE_N_NOOP("waybook",
+                                                 "%n characters have no Windows-1251 form and were "
+                                                 "stored without their marks"),
+                             static_cast<long long>(letters_.plain))) +
          (letters_.example.empty() ? "" : " (" + letters_.example + ")"));
   }
   if (letters_.replaced > 0) {
-    Warn(characters(letters_.replaced) + " no Windows-1251 form and became \"?\"");
+    Warn(letters_.replaced == 1
+             ? Message(QT_TRANSLATE_NOOP("waybook",
+                                         "1 character has no Windows-1251 form and became \"?\""))
+             : CountMessage(
+                   QT_TRANSLATE_N_NOOP("waybook",
+                                       "%n characters have no Windows-1251 form and became \"?\""),
+                   static_cast<long long>(letters_.replaced)));
   }
   letters_ = {};
   return std::move(warnings_);
@@ -173,8 +188,12 @@ bool ParseDegrees(std::string_view text, double& value) {
 }
 
 std::string PointProblem(double lon, double lat) {
-  if (!(lon >= -180 && lon <= 180)) return "longitude outside -180..180";
-  if (!(lat >= -90 && lat <= 90)) return "latitude outside -90..90";
+  if (!(lon >= -180 && lon <= 180)) {
+    return Message(QT_TRANSLATE_NOOP("waybook", "longitude outside -180..180"));
+  }
+  if (!(lat >= -90 && lat <= 90)) {
+    return Message(QT_TRANSLATE_NOOP("waybook", "latitude outside -90..90"));
+  }
   return {};
 }
 

@@ -17,13 +17,13 @@ EditCommands::EditCommands(QWidget& window, MarksProject& project, DataGrid& cat
       marks_(marks),
       errors_(std::move(errors)),
       history_(project.CDCats(), project.CDMarks(), this) {
-  menu_ = new QMenu(QStringLiteral("&Edit"), &window);
+  menu_ = new QMenu(tr("&Edit"), &window);
   menu_->setObjectName(QStringLiteral("EditMenu"));
   menu_->menuAction()->setObjectName(QStringLiteral("Edit1"));
 
   QUndoStack& stack = history_.Stack();
-  undo_ = stack.createUndoAction(this, QStringLiteral("Undo"));
-  redo_ = stack.createRedoAction(this, QStringLiteral("Redo"));
+  undo_ = stack.createUndoAction(this, tr("Undo"));
+  redo_ = stack.createRedoAction(this, tr("Redo"));
   undo_->setObjectName(QStringLiteral("Undo1"));
   redo_->setObjectName(QStringLiteral("Redo1"));
   // The stack's own slots run the command directly: ours post an edit first.
@@ -36,13 +36,15 @@ EditCommands::EditCommands(QWidget& window, MarksProject& project, DataGrid& cat
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   // A step's text names marks and categories: shown as text, an "&" in a
   // name is no access key. (The stack's own update runs first.)
-  const auto caption = [](QAction* action, const QString& prefix) {
-    return [action, prefix](const QString& text) {
-      action->setText(text.isEmpty() ? prefix : prefix + u' ' + QString(text).replace(u'&', "&&"));
+  const auto caption = [](QAction* action, const QString& alone, const QString& withStep) {
+    return [action, alone, withStep](const QString& text) {
+      action->setText(text.isEmpty() ? alone : withStep.arg(QString(text).replace(u'&', "&&")));
     };
   };
-  connect(&stack, &QUndoStack::undoTextChanged, undo_, caption(undo_, QStringLiteral("Undo")));
-  connect(&stack, &QUndoStack::redoTextChanged, redo_, caption(redo_, QStringLiteral("Redo")));
+  connect(&stack, &QUndoStack::undoTextChanged, undo_,
+          caption(undo_, tr("Undo"), tr("Undo %1", "the step's name follows")));
+  connect(&stack, &QUndoStack::redoTextChanged, redo_,
+          caption(redo_, tr("Redo"), tr("Redo %1", "the step's name follows")));
   for (QAction* action : {undo_, redo_}) {
     // An open cell editor or the memo takes these keys for its own text.
     action->setShortcutContext(Qt::WindowShortcut);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "database/datapacket/message_text.h"
 #include "ui/grid/table_text.h"
 
 namespace waybook {
@@ -38,7 +39,8 @@ class RecordLocator {
     }
     const auto found = entry->second.find(id);
     if (found == entry->second.end() || !table.IsCurrent(found->second)) {
-      throw Error(table.Name() + ": the record to undo is gone (id " + std::to_string(id) + ")");
+      throw Error(Message(QT_TRANSLATE_NOOP("waybook", "%1: the record to undo is gone (id %2)"),
+                          {table.Name(), std::to_string(id)}));
     }
     return found->second;
   }
@@ -203,7 +205,7 @@ QString EditHistory::nameOf(const std::vector<Change>& changes) const {
   const bool oneKind = std::all_of(changes.begin(), changes.end(), [&](const Change& c) {
     return c.change.kind == first.change.kind;
   });
-  const QString nouns = marks ? QStringLiteral("marks") : QStringLiteral("categories");
+  const int count = static_cast<int>(changes.size());
   const auto nameOfRecord = [&](const Record& r) {
     const std::size_t f = table.Field("name");
     return QStringLiteral("\"%1\"").arg(FromTableText(r.IsNull(f) ? "" : r.Raw(f)));
@@ -232,22 +234,36 @@ QString EditHistory::nameOf(const std::vector<Change>& changes) const {
           categoryName = FromTableText(r.Raw(cats_.Field("name")));
         }
       }
-      const QString what = changes.size() == 1 ? QStringLiteral("1 mark")
-                                               : QStringLiteral("%1 marks").arg(changes.size());
-      return QStringLiteral("move of %1 to \"%2\"").arg(what, categoryName);
+      return (changes.size() == 1 ? tr("move of 1 mark to \"%1\"")
+                                  : tr("move of %n marks to \"%1\"", nullptr, count))
+          .arg(categoryName);
     }
   }
-  if (!oneTable) return QStringLiteral("edit of %1 records").arg(changes.size());
-  const QString verb = !oneKind                            ? QStringLiteral("edit")
-                       : first.change.kind == Kind::Insert ? QStringLiteral("insert")
-                       : first.change.kind == Kind::Delete ? QStringLiteral("delete")
-                                                           : QStringLiteral("edit");
+  if (!oneTable) return tr("edit of %n records", nullptr, count);
+  const Kind kind = oneKind ? first.change.kind : Kind::Modify;
+  // Whole phrases, so that a translation can inflect its words.
   if (changes.size() == 1) {
-    const Record& r = first.change.kind == Kind::Delete ? first.change.before : first.change.after;
-    return marks ? QStringLiteral("%1 of %2").arg(verb, nameOfRecord(r))
-                 : QStringLiteral("%1 of category %2").arg(verb, nameOfRecord(r));
+    const Record& r = kind == Kind::Delete ? first.change.before : first.change.after;
+    const QString name = nameOfRecord(r);
+    if (marks) {
+      return (kind == Kind::Insert   ? tr("insert of %1")
+              : kind == Kind::Delete ? tr("delete of %1")
+                                     : tr("edit of %1"))
+          .arg(name);
+    }
+    return (kind == Kind::Insert   ? tr("insert of category %1")
+            : kind == Kind::Delete ? tr("delete of category %1")
+                                   : tr("edit of category %1"))
+        .arg(name);
   }
-  return QStringLiteral("%1 of %2 %3").arg(verb).arg(changes.size()).arg(nouns);
+  if (marks) {
+    return kind == Kind::Insert   ? tr("insert of %n marks", nullptr, count)
+           : kind == Kind::Delete ? tr("delete of %n marks", nullptr, count)
+                                  : tr("edit of %n marks", nullptr, count);
+  }
+  return kind == Kind::Insert   ? tr("insert of %n categories", nullptr, count)
+         : kind == Kind::Delete ? tr("delete of %n categories", nullptr, count)
+                                : tr("edit of %n categories", nullptr, count);
 }
 
 }  // namespace waybook

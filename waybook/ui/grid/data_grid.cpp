@@ -246,8 +246,8 @@ void DataGrid::deleteRecords() {
   if (!table.Active() || model_.rowCount() == 0) return;
   std::vector<DataTable::Bookmark> selected =
       multiSelect_ ? SelectedBookmarks() : std::vector<DataTable::Bookmark>();
-  const QString question = selected.size() > 1 ? QStringLiteral("Delete all selected records?")
-                                               : QStringLiteral("Delete record?");
+  const QString question =
+      selected.size() > 1 ? tr("Delete all selected records?") : tr("Delete record?");
   if (confirm_ && !confirm_(question)) return;
   if (selected.size() <= 1 || table.State() == TableState::Insert) {
     model_.DeleteRecords(selected);

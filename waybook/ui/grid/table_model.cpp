@@ -1,5 +1,7 @@
 #include "ui/grid/table_model.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <exception>
 
@@ -334,7 +336,7 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
     const GridColumn& column = columns_[std::size_t(section)];
     if (*column.meaning == '\0') return {};
     return QStringLiteral("%1: %2").arg(QString::fromStdString(column.field),
-                                        QString::fromUtf8(column.meaning));
+                                        QCoreApplication::translate("waybook", column.meaning));
   }
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) {

@@ -16,7 +16,10 @@ struct TCommandLine {
   const TBatchExport* batch = nullptr;
   // The folder given on the command line; empty when none was given.
   std::string projectDir;
-  std::string error;  // for Kind::Error
+  // For Kind::Error: the English text (with "%1" for the argument) and the
+  // argument; CommandLineError gives the message.
+  const char* errorText = nullptr;
+  std::string errorArgument;
   // For Kind::Import: the files, the category's name and "-skip-duplicates".
   std::vector<std::string> files;
   std::string category;
@@ -28,7 +31,11 @@ struct TCommandLine {
 // unknown argument starting with "--" is an error.
 TCommandLine ParseCommandLine(int argc, const char* const* argv);
 
-// One line per switch, for "--help" and after an error.
+// What is wrong with a command line of Kind::Error, in the user's language.
+std::string CommandLineError(const TCommandLine& line);
+
+// One line per switch, for "--help" and after an error, in the user's
+// language.
 std::string UsageText();
 
 }  // namespace waybook

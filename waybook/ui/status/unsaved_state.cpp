@@ -39,15 +39,14 @@ void UnsavedState::Refresh() {
   const int clean = stack_.cleanIndex();
   int steps = clean >= 0 ? std::abs(stack_.index() - clean) : stack_.index();
   if (steps < 1) steps = 1;
-  label_->setText(steps == 1 ? QStringLiteral("1 unsaved change")
-                             : QStringLiteral("%1 unsaved changes").arg(steps));
+  label_->setText(steps == 1 ? tr("1 unsaved change") : tr("%n unsaved changes", nullptr, steps));
 }
 
 void UnsavedState::ShowSaved(std::size_t marks, double seconds) {
   Refresh();
-  window_.statusBar()->showMessage(
-      QStringLiteral("Saved %1 marks in %2 s").arg(marks).arg(QString::number(seconds, 'f', 1)),
-      kSavedMessageMilliseconds);
+  window_.statusBar()->showMessage(tr("Saved %n marks in %1 s", nullptr, static_cast<int>(marks))
+                                       .arg(QLocale::system().toString(seconds, 'f', 1)),
+                                   kSavedMessageMilliseconds);
 }
 
 }  // namespace waybook

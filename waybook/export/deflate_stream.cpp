@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "database/datapacket/error.h"
+#include "database/datapacket/message_text.h"
 
 namespace waybook {
 namespace {
@@ -35,7 +36,8 @@ constexpr std::size_t kMaxFeed = std::size_t{1} << 30;
 [[noreturn]] void ThrowZlibError(const z_stream& stream, int code) {
   if (code == Z_MEM_ERROR) throw std::bad_alloc();
   const char* reason = stream.msg != nullptr ? stream.msg : zError(code);
-  throw Error(std::string("Cannot compress data: zlib error (") + reason + ")");
+  throw Error(
+      Message(QT_TRANSLATE_NOOP("waybook", "Cannot compress data: zlib error (%1)"), {reason}));
 }
 
 // One deflate stream, reset for every chunk a thread compresses, and the
@@ -380,7 +382,8 @@ void DeflateStream::Rethrow() const {
   try {
     std::rethrow_exception(error);
   } catch (const std::bad_alloc&) {
-    throw Error("Not enough memory to compress " + std::to_string(size_) + " bytes");
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Not enough memory to compress %1 bytes"),
+                        {std::to_string(size_)}));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "database/datapacket/cp1251.h"
 #include "database/datapacket/error.h"
 #include "database/datapacket/file_io.h"
+#include "database/datapacket/message_text.h"
 #include "database/datapacket/value_text.h"
 #include "database/project/project_icons.h"
 #include "export/parallel_deflate.h"
@@ -128,7 +129,8 @@ struct IconData {
 };
 
 [[noreturn]] void Fail(const std::filesystem::path& target, const std::string& reason) {
-  throw Error("Cannot write file '" + target.string() + "': " + reason);
+  throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot write file '%1': %2"),
+                      {target.native(), reason}));
 }
 
 bool IsRegularFile(const std::filesystem::path& path) {
@@ -271,26 +273,29 @@ void WriteKmzArchive(const std::filesystem::path& target, const std::filesystem:
                      const DeflatedData& document, std::vector<std::string>* warnings) {
   const auto leftOut = [&](const std::string& name, const std::string& reason) {
     if (warnings) {
-      warnings->push_back("The icon \"" + Cp1251ToUtf8(name) + "\" is not packed into '" +
-                          target.string() + "': " + reason);
+      warnings->push_back(
+          Message(QT_TRANSLATE_NOOP("waybook", "The icon \"%1\" is not packed into '%2': %3"),
+                  {Cp1251ToUtf8(name), target.native(), reason}));
     }
   };
   std::vector<IconData> icons;
   for (const std::string& name : iconNames) {
     if (name.empty()) continue;  // marks without an icon
     if (!HasPngIconName(name)) {
-      leftOut(name, "its name does not end with \".png\"");
+      leftOut(name, Message(QT_TRANSLATE_NOOP("waybook", "its name does not end with \".png\"")));
       continue;
     }
     const std::filesystem::path file = FindIconFile(iconFolder, name);
     if (file.empty()) continue;
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) {
-      throw Error("Cannot read file " + SystemErrorText(file, errno));
+      throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot read file %1"),
+                          {SystemErrorText(file, errno)}));
     }
     std::string bytes = ReadFileBytes(file);
     if (!HasPngSignature(bytes)) {
-      leftOut(name, "the file '" + file.string() + "' is not a PNG image");
+      leftOut(name, Message(QT_TRANSLATE_NOOP("waybook", "the file '%1' is not a PNG image"),
+                            {file.native()}));
       continue;
     }
     icons.push_back({Cp1251ToUtf8(name), std::move(bytes), st.st_mtime});

@@ -6,6 +6,7 @@
 
 #include "database/datapacket/cp1251.h"
 #include "database/datapacket/error.h"
+#include "database/datapacket/message_text.h"
 #include "database/project/mark_info.h"
 #include "export/export_text.h"
 #include "export/file_step.h"
@@ -92,8 +93,11 @@ bool MarksExporter::HasValidPoints(const TMarkInfo& mark) {
     ++leftOut_;
     char point[64];
     std::snprintf(point, sizeof point, "%.9g, %.9g", p.Lon, p.Lat);
-    warnings_.push_back("The mark \"" + Cp1251ToUtf8(mark.Name) + "\" is left out: its point (" +
-                        point + ") is not a longitude and latitude within -180..180, -90..90");
+    warnings_.push_back(
+        Message(QT_TRANSLATE_NOOP("waybook",
+                                  "The mark \"%1\" is left out: its point (%2) is not a longitude "
+                                  "and latitude within -180..180, -90..90"),
+                {Cp1251ToUtf8(mark.Name), point}));
     return false;
   }
   return true;
@@ -209,7 +213,8 @@ void MarksExporter::ExportKmz(TExportScope scope, std::string fileName) {
     try {
       return step();
     } catch (const Error& e) {
-      throw Error("Cannot write file '" + fileName + "': " + e.what());
+      throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot write file '%1': %2"),
+                          {fileName, e.what()}));
     }
   };
   StreamPass(scope, &MarksExporter::WriteKmlPlacemark, kKmlDocumentFrame,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "database/datapacket/error.h"
+#include "database/datapacket/message_text.h"
 
 namespace waybook {
 
@@ -16,7 +17,8 @@ DeflatedData ParallelDeflate(std::span<const std::string_view> pieces,
   } catch (const std::bad_alloc&) {
     std::size_t size = 0;
     for (const std::string_view piece : pieces) size += piece.size();
-    throw Error("Not enough memory to compress " + std::to_string(size) + " bytes");
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Not enough memory to compress %1 bytes"),
+                        {std::to_string(size)}));
   }
 }
 

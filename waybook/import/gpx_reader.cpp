@@ -1,6 +1,7 @@
 #include "import/gpx_reader.h"
 
 #include "database/datapacket/error.h"
+#include "database/datapacket/message_text.h"
 #include "import/icon_names.h"
 #include "import/import_log.h"
 #include "import/xml_input.h"
@@ -52,8 +53,9 @@ class GpxReader {
     const std::string_view lonText = TrimBlanks(node.attribute("lon").value());
     TImportPoint p;
     if (!ParseDegrees(lonText, p.Lon) || !ParseDegrees(latText, p.Lat)) {
-      return "the point lat=\"" + std::string(latText) + "\" lon=\"" + std::string(lonText) +
-             "\" is not a pair of numbers";
+      return Message(
+          QT_TRANSLATE_NOOP("waybook", "the point lat=\"%1\" lon=\"%2\" is not a pair of numbers"),
+          {latText, lonText});
     }
     if (std::string problem = PointProblem(p.Lon, p.Lat); !problem.empty()) return problem;
     points.push_back(p);
@@ -67,14 +69,15 @@ class GpxReader {
       if (LocalName(child) != kind) continue;
       if (std::string problem = point(child, out); !problem.empty()) return problem;
     }
-    return out.empty() ? "no points" : std::string();
+    return out.empty() ? Message(QT_TRANSLATE_NOOP("waybook", "no points")) : std::string();
   }
 
   // `kind` and `ordinal` name the object in a warning; `part` a track segment.
   void add(TImportedMark mark, const char* kind, const std::string& name, std::size_t ordinal,
            const std::string& part, const std::string& problem) {
     if (!problem.empty()) {
-      log_.Warn(log_.ObjectLabel(kind, name, ordinal) + part, problem + "; skipped");
+      log_.Warn(log_.ObjectLabel(kind, name, ordinal) + part,
+                Message(QT_TRANSLATE_NOOP("waybook", "%1; skipped"), {problem}));
       return;
     }
     marks_.push_back(std::move(mark));
@@ -89,14 +92,14 @@ class GpxReader {
       if (IsPlainIconFileName(icon)) mark.PicName = std::move(icon);
     }
     const std::string problem = point(node, mark.Points);
-    add(std::move(mark), "waypoint", name, ++waypoints_, "", problem);
+    add(std::move(mark), QT_TRANSLATE_NOOP("waybook", "waypoint"), name, ++waypoints_, "", problem);
   }
 
   void readRoute(const pugi::xml_node& node) {
     TImportedMark mark = describe(node);
     const std::string name = mark.Name;
     const std::string problem = points(node, "rtept", mark.Points);
-    add(std::move(mark), "route", name, ++routes_, "", problem);
+    add(std::move(mark), QT_TRANSLATE_NOOP("waybook", "route"), name, ++routes_, "", problem);
   }
 
   void readTrack(const pugi::xml_node& node) {
@@ -113,7 +116,8 @@ class GpxReader {
       segments.back().problem = points(child, "trkpt", segments.back().points);
     }
     if (segments.empty()) {
-      log_.Warn(log_.ObjectLabel("track", track.Name, ordinal), "no track segment; skipped");
+      log_.Warn(log_.ObjectLabel(QT_TRANSLATE_NOOP("waybook", "track"), track.Name, ordinal),
+                Message(QT_TRANSLATE_NOOP("waybook", "no track segment; skipped")));
     }
     // Only the segments that make marks are numbered; a warning names a
     // segment by its place in the track.
@@ -127,7 +131,10 @@ class GpxReader {
         mark.Name = track.Name.empty() ? suffix : track.Name + " " + suffix;
       }
       mark.Points = std::move(segments[i].points);
-      const std::string part = segments.size() > 1 ? " segment " + std::to_string(i + 1) : "";
+      const std::string part =
+          segments.size() > 1
+              ? Message(QT_TRANSLATE_NOOP("waybook", " segment %1"), {std::to_string(i + 1)})
+              : "";
       add(std::move(mark), "track", track.Name, ordinal, part, segments[i].problem);
     }
   }
@@ -145,7 +152,9 @@ TImportResult ReadGpx(std::string bytes, const std::string& source) {
   pugi::xml_document doc;
   LoadXmlDocument(doc, bytes, log);
   const pugi::xml_node root = doc.document_element();
-  if (LocalName(root) != "gpx") throw Error(source + ": not a GPX document");
+  if (LocalName(root) != "gpx") {
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "%1: not a GPX document"), {source}));
+  }
   TImportResult result;
   GpxReader(log, result.Marks).Read(root);
   result.Warnings = log.TakeWarnings();

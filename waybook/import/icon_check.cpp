@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageWriter>
 
+#include "database/datapacket/message_text.h"
 #include "database/project/project_icons.h"
 
 namespace waybook {
@@ -19,7 +20,8 @@ std::optional<std::string> CheckedIconBytes(std::string bytes, std::string& prob
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "png");
   if (!writer.write(*image)) {
-    problem = "the scaled image cannot be written (" + writer.errorString().toStdString() + ")";
+    problem = Message(QT_TRANSLATE_NOOP("waybook", "the scaled image cannot be written (%1)"),
+                      {writer.errorString().toStdString()});
     return std::nullopt;
   }
   return png.toStdString();

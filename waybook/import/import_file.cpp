@@ -2,6 +2,7 @@
 
 #include "database/datapacket/error.h"
 #include "database/datapacket/file_io.h"
+#include "database/datapacket/message_text.h"
 #include "database/datapacket/value_text.h"
 #include "import/gpx_reader.h"
 #include "import/kml_reader.h"
@@ -15,7 +16,10 @@ TImportResult ReadImportFile(const std::filesystem::path& file, const IconFolder
   const std::string source = file.filename().string();
   auto is = [&](const char* wanted) { return EqualsIgnoringAsciiCase(extension, wanted); };
   if (!is(".kml") && !is(".kmz") && !is(".gpx") && !is(".wpt")) {
-    throw Error(source + ": files of this kind cannot be imported (.kml, .kmz, .gpx or .wpt)");
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook",
+                                          "%1: files of this kind cannot be imported "
+                                          "(.kml, .kmz, .gpx or .wpt)"),
+                        {source}));
   }
   std::string bytes = ReadFileBytes(file);
   TImportResult result = is(".kml")   ? ReadKml(std::move(bytes), source)

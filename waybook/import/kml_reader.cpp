@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "database/datapacket/error.h"
+#include "database/datapacket/message_text.h"
 #include "import/icon_names.h"
 #include "import/xml_input.h"
 
@@ -31,21 +32,22 @@ std::string parseCoordinates(std::string_view text, std::vector<TImportPoint>& p
     const std::string_view tuple = text.substr(pos, end - pos);
     pos = end;
     const std::size_t comma = tuple.find(',');
-    if (comma == std::string_view::npos)
-      return "coordinate \"" + std::string(tuple) + "\" has no latitude";
+    if (comma == std::string_view::npos) {
+      return Message(QT_TRANSLATE_NOOP("waybook", "coordinate \"%1\" has no latitude"), {tuple});
+    }
     const std::string_view lonText = tuple.substr(0, comma);
     std::string_view latText = tuple.substr(comma + 1);
     latText = latText.substr(0, latText.find(','));
     TImportPoint p;
     if (!ParseDegrees(lonText, p.Lon) || !ParseDegrees(latText, p.Lat)) {
-      return "coordinate \"" + std::string(tuple) + "\" is not a number";
+      return Message(QT_TRANSLATE_NOOP("waybook", "coordinate \"%1\" is not a number"), {tuple});
     }
     if (std::string problem = PointProblem(p.Lon, p.Lat); !problem.empty()) {
-      return "coordinate \"" + std::string(tuple) + "\": " + problem;
+      return Message(QT_TRANSLATE_NOOP("waybook", "coordinate \"%1\": %2"), {tuple, problem});
     }
     points.push_back(p);
   }
-  return points.empty() ? "empty geometry" : std::string();
+  return points.empty() ? Message(QT_TRANSLATE_NOOP("waybook", "empty geometry")) : std::string();
 }
 
 // Parses the "coord" children of a Track: "lon lat [alt]" each, separated by
@@ -63,18 +65,20 @@ std::string parseTrack(const pugi::xml_node& track, std::vector<TImportPoint>& p
     while (latBegin < text.size() && isBlank(text[latBegin])) ++latBegin;
     std::size_t latEnd = latBegin;
     while (latEnd < text.size() && !isBlank(text[latEnd])) ++latEnd;
-    if (latBegin == latEnd) return "coordinate \"" + std::string(text) + "\" has no latitude";
+    if (latBegin == latEnd) {
+      return Message(QT_TRANSLATE_NOOP("waybook", "coordinate \"%1\" has no latitude"), {text});
+    }
     TImportPoint p;
     if (!ParseDegrees(text.substr(0, lonEnd), p.Lon) ||
         !ParseDegrees(text.substr(latBegin, latEnd - latBegin), p.Lat)) {
-      return "coordinate \"" + std::string(text) + "\" is not a number";
+      return Message(QT_TRANSLATE_NOOP("waybook", "coordinate \"%1\" is not a number"), {text});
     }
     if (std::string problem = PointProblem(p.Lon, p.Lat); !problem.empty()) {
-      return "coordinate \"" + std::string(text) + "\": " + problem;
+      return Message(QT_TRANSLATE_NOOP("waybook", "coordinate \"%1\": %2"), {text, problem});
     }
     points.push_back(p);
   }
-  return points.empty() ? "empty geometry" : std::string();
+  return points.empty() ? Message(QT_TRANSLATE_NOOP("waybook", "empty geometry")) : std::string();
 }
 
 // True when some description holds elements rather than text and CDATA
@@ -189,7 +193,7 @@ class KmlDocumentReader {
     mark.Descr = log_.Descr(ChildContent(placemark, "description", scratch_));
     // Built only for a warning: most placemarks need none.
     const auto label = [&, ordinal = ordinal_] {
-      return log_.ObjectLabel("placemark", mark.Name, ordinal);
+      return log_.ObjectLabel(QT_TRANSLATE_NOOP("waybook", "placemark"), mark.Name, ordinal);
     };
 
     std::vector<std::vector<TImportPoint>> parts;
@@ -208,12 +212,13 @@ class KmlDocumentReader {
         problems.push_back(parseTrack(node, parts.back(), scratch_));
       } else if (kind == "Model") {
         log_.Warn(label(),
-                  "the geometry " + std::string(node.name()) + " is not supported; skipped");
+                  Message(QT_TRANSLATE_NOOP("waybook", "the geometry %1 is not supported; skipped"),
+                          {node.name()}));
       }
       node = NextElement(placemark, node, multi);
     }
     if (parts.empty()) {
-      log_.Warn(label(), "no geometry; skipped");
+      log_.Warn(label(), Message(QT_TRANSLATE_NOOP("waybook", "no geometry; skipped")));
       return;
     }
     const std::string icon = placemarkIcon(placemark);
@@ -222,8 +227,10 @@ class KmlDocumentReader {
     std::size_t number = 0;
     for (std::size_t i = 0; i < parts.size(); ++i) {
       if (!problems[i].empty()) {
-        log_.Warn(parts.size() == 1 ? label() : label() + " part " + std::to_string(i + 1),
-                  problems[i] + "; skipped");
+        log_.Warn(parts.size() == 1 ? label()
+                                    : label() + Message(QT_TRANSLATE_NOOP("waybook", " part %1"),
+                                                        {std::to_string(i + 1)}),
+                  Message(QT_TRANSLATE_NOOP("waybook", "%1; skipped"), {problems[i]}));
         continue;
       }
       const std::string suffix = made > 1 ? "(" + std::to_string(++number) + ")" : "";
@@ -245,7 +252,8 @@ class KmlDocumentReader {
     if (kind == "Polygon") {
       ring = ChildElement(ChildElement(node, "outerBoundaryIs"), "LinearRing");
       if (ChildElement(node, "innerBoundaryIs")) {
-        log_.Warn(label(), "inner boundaries of a polygon are dropped");
+        log_.Warn(label(), Message(QT_TRANSLATE_NOOP("waybook",
+                                                     "inner boundaries of a polygon are dropped")));
       }
     }
     std::string problem = parseCoordinates(ChildText(ring, "coordinates", scratch_), points);
@@ -271,7 +279,9 @@ void ReadKmlDocument(std::string& bytes, ImportLog& log, const KmlIconNamer& ico
   pugi::xml_document doc;
   LoadXmlDocument(doc, bytes, log, descriptionsHoldMarkup(bytes) ? XmlSpace::Keep : XmlSpace::Drop);
   const pugi::xml_node root = doc.document_element();
-  if (LocalName(root) != "kml") throw Error(log.Source() + ": not a KML document");
+  if (LocalName(root) != "kml") {
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "%1: not a KML document"), {log.Source()}));
+  }
   KmlDocumentReader(log, iconName, marks).Read(root);
 }
 
@@ -302,8 +312,10 @@ std::string HrefIconName(std::string_view href, ImportLog& log) {
   const std::string name = log.LineText(decoded);
   if (!IsPlainIconFileName(name)) return {};
   if (name.size() > kIconNameWidth) {
-    log.Warn("the icon name \"" + std::string(decoded) + "\" is longer than " +
-             std::to_string(kIconNameWidth) + " characters; marks get no icon for it");
+    log.Warn(Message(QT_TRANSLATE_NOOP("waybook",
+                                       "the icon name \"%1\" is longer than %2 "
+                                       "characters; marks get no icon for it"),
+                     {decoded, std::to_string(kIconNameWidth)}));
     return {};
   }
   return name;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/datapacket/error.h"
+#include "database/datapacket/message_text.h"
 #include "database/datapacket/value_text.h"
 #include "import/icon_check.h"
 #include "import/icon_names.h"
@@ -77,7 +78,8 @@ class KmzArchive {
     if (!archive_) {
       const std::string reason = zip_error_strerror(&error);
       zip_error_fini(&error);
-      throw Error(source_ + ": not a KMZ archive (" + reason + ")");
+      throw Error(
+          Message(QT_TRANSLATE_NOOP("waybook", "%1: not a KMZ archive (%2)"), {source_, reason}));
     }
     buffer.release();  // the archive owns it now
     zip_error_fini(&error);
@@ -134,18 +136,24 @@ class KmzArchive {
 
  private:
   [[noreturn]] void fail(const std::string& name, const char* reason = nullptr) const {
-    throw Error(source_ + ": the entry \"" + name + "\" cannot be read (" +
-                (reason ? reason : zip_strerror(archive_.get())) + ")");
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "%1: the entry \"%2\" cannot be read (%3)"),
+                        {source_, name, reason ? reason : zip_strerror(archive_.get())}));
   }
   [[noreturn]] void overLimit(const std::string& name) const {
-    throw Error(source_ + ": the entry \"" + name + "\" would take the archive over the limit of " +
-                sizeText(limit_) + " uncompressed; nothing is imported");
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook",
+                                          "%1: the entry \"%2\" would take the archive over the "
+                                          "limit of %3 uncompressed; nothing is imported"),
+                        {source_, name, sizeText(limit_)}));
   }
 
   static std::string sizeText(std::uint64_t bytes) {
-    if (bytes % (1u << 30) == 0) return std::to_string(bytes >> 30) + " GB";
-    if (bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
-    return std::to_string(bytes) + " bytes";
+    if (bytes % (1u << 30) == 0) {
+      return Message(QT_TRANSLATE_NOOP("waybook", "%1 GB"), {std::to_string(bytes >> 30)});
+    }
+    if (bytes % (1u << 20) == 0) {
+      return Message(QT_TRANSLATE_NOOP("waybook", "%1 MB"), {std::to_string(bytes >> 20)});
+    }
+    return Message(QT_TRANSLATE_NOOP("waybook", "%1 bytes"), {std::to_string(bytes)});
   }
 
   std::string source_;
@@ -179,11 +187,15 @@ class KmzIcons {
     const std::string name = archive_.Name(*index);
     if (!endsWithPng(name)) {
       // The icon folder holds PNG icons; other files of an archive stay out.
-      log_.Warn("the icon \"" + name + "\" is not a PNG file; not copied");
+      log_.Warn(Message(
+          QT_TRANSLATE_NOOP("waybook", "the icon \"%1\" is not a PNG file; not copied"), {name}));
       return {};
     }
     if (archive_.IsLink(*index)) {
-      log_.Warn("the icon \"" + name + "\" is a symbolic link; not copied, its marks get no icon");
+      log_.Warn(Message(QT_TRANSLATE_NOOP("waybook",
+                                          "the icon \"%1\" is a symbolic link; not "
+                                          "copied, its marks get no icon"),
+                        {name}));
       return {};
     }
     return add(name, archive_.Read(*index));
@@ -198,8 +210,9 @@ class KmzIcons {
       return std::nullopt;
     }
     if (href.find('\0') != std::string_view::npos) {
-      log_.Warn("the icon \"" + std::string(href.substr(0, href.find('\0'))) +
-                "...\" has a NUL byte in its name; not read");
+      log_.Warn(Message(
+          QT_TRANSLATE_NOOP("waybook", "the icon \"%1...\" has a NUL byte in its name; not read"),
+          {href.substr(0, href.find('\0'))}));
       return std::string();
     }
     std::vector<std::string_view> parts = pathParts(folder_);
@@ -207,7 +220,9 @@ class KmzIcons {
     for (std::string_view part : pathParts(href)) {
       if (part == "..") {
         if (parts.empty()) {
-          log_.Warn("the icon \"" + std::string(href) + "\" lies outside the archive; not read");
+          log_.Warn(Message(
+              QT_TRANSLATE_NOOP("waybook", "the icon \"%1\" lies outside the archive; not read"),
+              {href}));
           return std::string();
         }
         parts.pop_back();
@@ -228,8 +243,10 @@ class KmzIcons {
     std::string problem;
     std::optional<std::string> checked = CheckedIconBytes(std::move(bytes), problem);
     if (!checked) {
-      log_.Warn("the icon \"" + entry + "\" cannot be loaded (" + problem +
-                "); not copied, its marks get no icon");
+      log_.Warn(Message(QT_TRANSLATE_NOOP("waybook",
+                                          "the icon \"%1\" cannot be loaded (%2); not "
+                                          "copied, its marks get no icon"),
+                        {entry, problem}));
       byEntry_.emplace(entry, std::string());
       return {};
     }
@@ -275,7 +292,8 @@ TImportResult ReadKmz(std::string_view bytes, const std::string& source,
   for (zip_int64_t i = 0; i < archive.Count(); ++i) {
     const std::string name = archive.Name(i);
     if (!IsSafeEntryName(name)) {
-      log.Warn("the entry \"" + name + "\" has an unsafe name; not read");
+      log.Warn(Message(
+          QT_TRANSLATE_NOOP("waybook", "the entry \"%1\" has an unsafe name; not read"), {name}));
       continue;
     }
     if (!endsWithKml(name)) continue;
@@ -286,7 +304,10 @@ TImportResult ReadKmz(std::string_view bytes, const std::string& source,
     }
   }
   if (!document) document = nested;
-  if (!document) throw Error(source + ": the archive holds no KML document");
+  if (!document) {
+    throw Error(
+        Message(QT_TRANSLATE_NOOP("waybook", "%1: the archive holds no KML document"), {source}));
+  }
 
   TImportResult result;
   const std::string documentName = archive.Name(*document);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "database/datapacket/error.h"
+#include "database/datapacket/message_text.h"
 #include "database/table/name_collation.h"
 #include "import/icon_files.h"
 #include "import/icon_names.h"
@@ -30,7 +31,9 @@ struct MarkFields {
   static std::size_t field(const DataTable& marks, const char* name, FieldKind kind) {
     const std::size_t f = marks.Field(name);
     if (marks.FieldAt(f).kind != kind) {
-      throw Error(marks.Name() + ": the field '" + name + "' cannot hold imported values");
+      throw Error(
+          Message(QT_TRANSLATE_NOOP("waybook", "%1: the field '%2' cannot hold imported values"),
+                  {marks.Name(), name}));
     }
     return f;
   }
@@ -43,21 +46,25 @@ void checkTable(DataTable& marks, std::int64_t categoryId, std::size_t count) {
   const MarkFields f(marks);
   const auto [lo, hi] = IntegerRange(marks.FieldAt(f.categoryid).fieldType);
   if (categoryId < lo || categoryId > hi) {
-    throw Error(marks.Name() + ": " + std::to_string(categoryId) + " is no category id");
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "%1: %2 is no category id"),
+                        {marks.Name(), std::to_string(categoryId)}));
   }
   if (marks.Packet().rows.size() + count >= 0xFFFFFFFEu) {
-    throw Error(marks.Name() + ": too many marks");
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "%1: too many marks"), {marks.Name()}));
   }
   const std::size_t id = marks.Field("id");
   if (marks.FieldAt(id).IsAutoInc() &&
       marks.Packet().autoIncValue.value_or(1) + std::int64_t(count) - 1 >
           IntegerRange(marks.FieldAt(id).fieldType).second) {
-    throw Error(marks.Name() + ": the automatic ids would run out");
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "%1: the automatic ids would run out"),
+                        {marks.Name()}));
   }
   const int iconWidth = marks.FieldAt(f.picname).width;
   if (marks.FieldAt(f.picname).fieldType == "string" && iconWidth > 0 &&
       std::size_t(iconWidth) < kIconNameWidth) {
-    throw Error(marks.Name() + ": the field 'picname' is too narrow for icon names");
+    throw Error(Message(
+        QT_TRANSLATE_NOOP("waybook", "%1: the field 'picname' is too narrow for icon names"),
+        {marks.Name()}));
   }
 }
 
@@ -79,9 +86,16 @@ void cutNamesToWidth(const DataTable& marks, const std::filesystem::path& file,
     ++cut;
   }
   if (cut == 0) return;
-  result.Warnings.push_back(file.filename().string() + ": " + std::to_string(cut) + " mark name" +
-                            (cut == 1 ? " is" : "s are") + " longer than " + std::to_string(width) +
-                            " characters and cut to that width");
+  result.Warnings.push_back(
+      file.filename().string() + ": " +
+      (cut == 1 ? Message(QT_TRANSLATE_NOOP(
+                              "waybook",
+                              "1 mark name is longer than %1 characters and cut to that width"),
+                          {std::to_string(width)})
+                : CountMessage(QT_TRANSLATE_N_NOOP("waybook",
+                                                   "%n mark names are longer than %1 "
+                                                   "characters and cut to that width"),
+                               static_cast<long long>(cut), {std::to_string(width)})));
 }
 
 }  // namespace
@@ -162,10 +176,12 @@ TImportSummary ImportFiles(DataTable& marks, std::int64_t categoryId,
 
 std::string ImportReportText(const TImportSummary& summary, std::size_t files,
                              std::string_view category) {
-  std::string text = "Imported " + std::to_string(summary.Imported) + " marks from " +
-                     std::to_string(files) + " files into \"" + std::string(category) + "\"";
+  std::string text =
+      Message(QT_TRANSLATE_NOOP("waybook", "Imported %1 marks from %2 files into \"%3\""),
+              {std::to_string(summary.Imported), std::to_string(files), category});
   if (summary.AlreadyThere > 0) {
-    text += " (" + std::to_string(summary.AlreadyThere) + " already there, skipped)";
+    text += Message(QT_TRANSLATE_NOOP("waybook", " (%1 already there, skipped)"),
+                    {std::to_string(summary.AlreadyThere)});
   }
   return text;
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "database/datapacket/error.h"
+#include "database/datapacket/message_text.h"
 #include "database/datapacket/value_text.h"
 #include "import/import_log.h"
 
@@ -47,13 +48,17 @@ TImportResult ReadWpt(std::string_view bytes, const std::string& source) {
   const std::string_view first = nextLine(text);
   if (first.size() < kHeader.size() ||
       !EqualsIgnoringAsciiCase(first.substr(0, kHeader.size()), kHeader)) {
-    throw Error(source + ": not an OziExplorer waypoint file (the first line is not \"" +
-                std::string(kHeader) + " Version 1.1\")");
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook",
+                                          "%1: not an OziExplorer waypoint file (the "
+                                          "first line is not \"%2 Version 1.1\")"),
+                        {source, kHeader}));
   }
   const std::string_view datum = TrimBlanks(nextLine(text));
   if (!EqualsIgnoringAsciiCase(datum, "WGS 84")) {
-    log.Warn("the datum is \"" + std::string(datum) +
-             "\", not WGS 84; coordinates are taken as they are");
+    log.Warn(Message(
+        QT_TRANSLATE_NOOP("waybook",
+                          "the datum is \"%1\", not WGS 84; coordinates are taken as they are"),
+        {datum}));
   }
   for (std::size_t i = 2; i < kHeaderLines; ++i) nextLine(text);
 
@@ -64,9 +69,10 @@ TImportResult ReadWpt(std::string_view bytes, const std::string& source) {
     ++lineNumber;
     if (TrimBlanks(line).empty()) continue;
     const std::vector<std::string_view> fields = splitFields(line);
-    const std::string label = "line " + std::to_string(lineNumber);
+    const std::string label =
+        Message(QT_TRANSLATE_NOOP("waybook", "line %1"), {std::to_string(lineNumber)});
     if (fields.size() < 4) {
-      log.Warn(label, "fewer than 4 fields; skipped");
+      log.Warn(label, Message(QT_TRANSLATE_NOOP("waybook", "fewer than 4 fields; skipped")));
       continue;
     }
     TImportedMark mark;
@@ -76,14 +82,18 @@ TImportResult ReadWpt(std::string_view bytes, const std::string& source) {
     const std::string_view latText = TrimBlanks(fields[2]), lonText = TrimBlanks(fields[3]);
     std::string problem;
     if (!ParseDegrees(latText, p.Lat) || !ParseDegrees(lonText, p.Lon)) {
-      problem = "the coordinates \"" + std::string(latText) + "\", \"" + std::string(lonText) +
-                "\" are not numbers";
+      problem =
+          Message(QT_TRANSLATE_NOOP("waybook", "the coordinates \"%1\", \"%2\" are not numbers"),
+                  {latText, lonText});
     } else {
       problem = PointProblem(p.Lon, p.Lat);
     }
     if (!problem.empty()) {
-      log.Warn(label + " (" + log.ObjectLabel("waypoint", mark.Name, result.Marks.size() + 1) + ")",
-               problem + "; skipped");
+      log.Warn(label + " (" +
+                   log.ObjectLabel(QT_TRANSLATE_NOOP("waybook", "waypoint"), mark.Name,
+                                   result.Marks.size() + 1) +
+                   ")",
+               Message(QT_TRANSLATE_NOOP("waybook", "%1; skipped"), {problem}));
       continue;
     }
     mark.Points.push_back(p);

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "database/datapacket/error.h"
+#include "database/datapacket/message_text.h"
 #include "import/xml_budget.h"
 
 namespace waybook {
@@ -60,30 +61,39 @@ void LoadXmlDocument(pugi::xml_document& doc, std::string& bytes, ImportLog& log
   // its bytes, and a small archive can hold a large document.
   const XmlPieces pieces = CountXmlPieces(bytes, space == XmlSpace::Keep);
   if (pieces.TreeBytes() > kMaxXmlTreeBytes) {
-    throw Error(log.Source() + ": the document holds " + std::to_string(pieces.nodes) +
-                " XML elements and texts and " + std::to_string(pieces.attributes) +
-                " attributes, more than an import reads (" +
-                std::to_string(pieces.TreeBytes() >> 20) + " MB in memory, the limit is " +
-                std::to_string(kMaxXmlTreeBytes >> 20) + " MB); nothing is imported");
+    throw Error(Message(
+        QT_TRANSLATE_NOOP("waybook",
+                          "%1: the document holds %2 XML elements and texts and %3 attributes, "
+                          "more than an import reads (%4 MB in memory, the limit is %5 MB); "
+                          "nothing is imported"),
+        {log.Source(), std::to_string(pieces.nodes), std::to_string(pieces.attributes),
+         std::to_string(pieces.TreeBytes() >> 20), std::to_string(kMaxXmlTreeBytes >> 20)}));
   }
   const unsigned options = pugi::parse_default | pugi::parse_doctype |
                            (space == XmlSpace::Keep ? pugi::parse_ws_pcdata : 0u);
   const pugi::xml_parse_result parsed = doc.load_buffer_inplace(
       bytes.data(), bytes.size(), options, cp1251 ? pugi::encoding_latin1 : pugi::encoding_auto);
   if (!parsed) {
-    throw Error(log.Source() + ": not a well-formed XML document (" + parsed.description() +
-                " at byte " + std::to_string(parsed.offset) + ")");
+    throw Error(
+        Message(QT_TRANSLATE_NOOP("waybook", "%1: not a well-formed XML document (%2 at byte %3)"),
+                {log.Source(), parsed.description(), std::to_string(parsed.offset)}));
   }
-  if (!doc.document_element()) throw Error(log.Source() + ": the XML document has no element");
+  if (!doc.document_element()) {
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "%1: the XML document has no element"),
+                        {log.Source()}));
+  }
   for (const pugi::xml_node& node : doc.children()) {
     if (node.type() == pugi::node_doctype) {
-      log.Warn("the document type declaration is ignored; its entities are not expanded");
+      log.Warn(Message(QT_TRANSLATE_NOOP(
+          "waybook", "the document type declaration is ignored; its entities are not expanded")));
     }
   }
   if (!encoding.empty() && !cp1251 && encoding != "utf-8" && encoding != "utf8" &&
       encoding.find("8859-1") == std::string::npos && encoding != "latin1" &&
       encoding.find("utf-16") == std::string::npos && encoding != "us-ascii") {
-    log.Warn("the encoding \"" + encoding + "\" is not known; the text is read as UTF-8");
+    log.Warn(Message(
+        QT_TRANSLATE_NOOP("waybook", "the encoding \"%1\" is not known; the text is read as UTF-8"),
+        {encoding}));
   }
 }
 

@@ -2,6 +2,61 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>EditorDialogs</name>
+    <message>
+        <source>Have changes...</source>
+        <translation>Есть изменения...</translation>
+    </message>
+    <message>
+        <source>Save Changes?</source>
+        <translation>Сохранить изменения?</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Подтверждение</translation>
+    </message>
+    <message>
+        <source>The version on disk goes to the backup files.</source>
+        <translation>Версия на диске будет перенесена в резервные копии.</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>Перезаписать</translation>
+    </message>
+    <message>
+        <source>Select Main Directory</source>
+        <translation>Выбор основной папки</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Импорт</translation>
+    </message>
+    <message>
+        <source>Marks files (*.kml *.kmz *.gpx *.wpt);;All Files (*)</source>
+        <translation>Файлы меток (*.kml *.kmz *.gpx *.wpt);;Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>Skip marks that are already there</source>
+        <translation>Пропускать уже имеющиеся метки</translation>
+    </message>
+    <message>
+        <source>Leave out a mark when the category holds one of the same name (in any letter case), the same kind of shape and every point within 10 m</source>
+        <translation>Не добавлять метку, если в категории уже есть метка с тем же названием (в любом регистре), той же фигурой и всеми точками в пределах 10 м</translation>
+    </message>
+    <message>
+        <source>Unsaved changes from %1 were found for this project.</source>
+        <translation>Для этого проекта найдены несохранённые изменения от %1.</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Восстановить</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Отбросить</translation>
+    </message>
+</context>
+<context>
     <name>waybook</name>
     <message>
         <source>%1 %2</source>
@@ -211,6 +266,388 @@
   --version          показать версию
 </translation>
     </message>
+    <message>
+        <source>Cannot compress data: zlib error (%1)</source>
+        <translation>Не удаётся сжать данные: ошибка zlib (%1)</translation>
+    </message>
+    <message>
+        <source>Not enough memory to compress %1 bytes</source>
+        <translation>Недостаточно памяти для сжатия %1 байт</translation>
+    </message>
+    <message>
+        <source>Cannot write file &apos;%1&apos;: %2</source>
+        <translation>Не удаётся записать файл «%1»: %2</translation>
+    </message>
+    <message>
+        <source>The icon &quot;%1&quot; is not packed into &apos;%2&apos;: %3</source>
+        <translation>Значок «%1» не упакован в «%2»: %3</translation>
+    </message>
+    <message>
+        <source>its name does not end with &quot;.png&quot;</source>
+        <translation>его имя не оканчивается на «.png»</translation>
+    </message>
+    <message>
+        <source>Cannot read file %1</source>
+        <translation>Не удаётся прочитать файл %1</translation>
+    </message>
+    <message>
+        <source>the file &apos;%1&apos; is not a PNG image</source>
+        <translation>файл «%1» не является изображением PNG</translation>
+    </message>
+    <message>
+        <source>The mark &quot;%1&quot; is left out: its point (%2) is not a longitude and latitude within -180..180, -90..90</source>
+        <translation>Метка «%1» пропущена: её точка (%2) не является долготой и широтой в пределах -180..180, -90..90</translation>
+    </message>
+    <message>
+        <source>the point lat=&quot;%1&quot; lon=&quot;%2&quot; is not a pair of numbers</source>
+        <translation>точка lat=&quot;%1&quot; lon=&quot;%2&quot; не является парой чисел</translation>
+    </message>
+    <message>
+        <source>no points</source>
+        <translation>нет точек</translation>
+    </message>
+    <message>
+        <source>%1; skipped</source>
+        <translation>%1; пропущено</translation>
+    </message>
+    <message>
+        <source>waypoint</source>
+        <translation>путевая точка</translation>
+    </message>
+    <message>
+        <source>route</source>
+        <translation>маршрут</translation>
+    </message>
+    <message>
+        <source>track</source>
+        <translation>трек</translation>
+    </message>
+    <message>
+        <source>no track segment; skipped</source>
+        <translation>нет сегментов трека; пропущено</translation>
+    </message>
+    <message>
+        <source> segment %1</source>
+        <translation> (сегмент %1)</translation>
+    </message>
+    <message>
+        <source>%1: not a GPX document</source>
+        <translation>%1: это не документ GPX</translation>
+    </message>
+    <message>
+        <source>the scaled image cannot be written (%1)</source>
+        <translation>не удаётся записать уменьшенное изображение (%1)</translation>
+    </message>
+    <message>
+        <source>%1: files of this kind cannot be imported (.kml, .kmz, .gpx or .wpt)</source>
+        <translation>%1: файлы такого типа не импортируются (только .kml, .kmz, .gpx и .wpt)</translation>
+    </message>
+    <message>
+        <source>coordinate &quot;%1&quot; has no latitude</source>
+        <translation>в координате «%1» нет широты</translation>
+    </message>
+    <message>
+        <source>coordinate &quot;%1&quot; is not a number</source>
+        <translation>координата «%1» не является числом</translation>
+    </message>
+    <message>
+        <source>coordinate &quot;%1&quot;: %2</source>
+        <translation>координата «%1»: %2</translation>
+    </message>
+    <message>
+        <source>empty geometry</source>
+        <translation>пустая геометрия</translation>
+    </message>
+    <message>
+        <source>placemark</source>
+        <translation>метка</translation>
+    </message>
+    <message>
+        <source>the geometry %1 is not supported; skipped</source>
+        <translation>геометрия %1 не поддерживается; пропущено</translation>
+    </message>
+    <message>
+        <source>no geometry; skipped</source>
+        <translation>нет геометрии; пропущено</translation>
+    </message>
+    <message>
+        <source> part %1</source>
+        <translation> (часть %1)</translation>
+    </message>
+    <message>
+        <source>inner boundaries of a polygon are dropped</source>
+        <translation>внутренние границы многоугольника отброшены</translation>
+    </message>
+    <message>
+        <source>%1: not a KML document</source>
+        <translation>%1: это не документ KML</translation>
+    </message>
+    <message>
+        <source>the icon name &quot;%1&quot; is longer than %2 characters; marks get no icon for it</source>
+        <translation>имя значка «%1» длиннее %2 символов; метки остаются без этого значка</translation>
+    </message>
+    <message>
+        <source>%1: not a KMZ archive (%2)</source>
+        <translation>%1: это не архив KMZ (%2)</translation>
+    </message>
+    <message>
+        <source>%1: the entry &quot;%2&quot; cannot be read (%3)</source>
+        <translation>%1: не удаётся прочитать элемент «%2» (%3)</translation>
+    </message>
+    <message>
+        <source>%1: the entry &quot;%2&quot; would take the archive over the limit of %3 uncompressed; nothing is imported</source>
+        <translation>%1: с элементом «%2» архив превысил бы предел в %3 в распакованном виде; ничего не импортировано</translation>
+    </message>
+    <message>
+        <source>%1 GB</source>
+        <translation>%1 ГБ</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 МБ</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 байт</translation>
+    </message>
+    <message>
+        <source>the icon &quot;%1&quot; is not a PNG file; not copied</source>
+        <translation>значок «%1» не является файлом PNG; не скопирован</translation>
+    </message>
+    <message>
+        <source>the icon &quot;%1&quot; is a symbolic link; not copied, its marks get no icon</source>
+        <translation>значок «%1» — символическая ссылка; не скопирован, его метки остаются без значка</translation>
+    </message>
+    <message>
+        <source>the icon &quot;%1...&quot; has a NUL byte in its name; not read</source>
+        <translation>в имени значка «%1...» есть байт NUL; не прочитан</translation>
+    </message>
+    <message>
+        <source>the icon &quot;%1&quot; lies outside the archive; not read</source>
+        <translation>значок «%1» находится вне архива; не прочитан</translation>
+    </message>
+    <message>
+        <source>the icon &quot;%1&quot; cannot be loaded (%2); not copied, its marks get no icon</source>
+        <translation>не удаётся загрузить значок «%1» (%2); не скопирован, его метки остаются без значка</translation>
+    </message>
+    <message>
+        <source>the entry &quot;%1&quot; has an unsafe name; not read</source>
+        <translation>у элемента «%1» небезопасное имя; не прочитан</translation>
+    </message>
+    <message>
+        <source>%1: the archive holds no KML document</source>
+        <translation>%1: в архиве нет документа KML</translation>
+    </message>
+    <message>
+        <source>%1: the field &apos;%2&apos; cannot hold imported values</source>
+        <translation>%1: поле «%2» не может хранить импортированные значения</translation>
+    </message>
+    <message>
+        <source>%1: %2 is no category id</source>
+        <translation>%1: %2 не является идентификатором категории</translation>
+    </message>
+    <message>
+        <source>%1: too many marks</source>
+        <translation>%1: слишком много меток</translation>
+    </message>
+    <message>
+        <source>%1: the automatic ids would run out</source>
+        <translation>%1: не хватит автоматических идентификаторов</translation>
+    </message>
+    <message>
+        <source>%1: the field &apos;picname&apos; is too narrow for icon names</source>
+        <translation>%1: поле «picname» слишком узко для имён значков</translation>
+    </message>
+    <message>
+        <source>1 mark name is longer than %1 characters and cut to that width</source>
+        <translation>1 название метки длиннее %1 символов и обрезано до этой длины</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n mark names are longer than %1 characters and cut to that width</source>
+        <translation>
+            <numerusform>%n название метки длиннее %1 символов и обрезано до этой длины</numerusform>
+            <numerusform>%n названия меток длиннее %1 символов и обрезаны до этой длины</numerusform>
+            <numerusform>%n названий меток длиннее %1 символов и обрезаны до этой длины</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Imported %1 marks from %2 files into &quot;%3&quot;</source>
+        <translation>Импортировано меток: %1, из файлов: %2, в категорию «%3»</translation>
+    </message>
+    <message>
+        <source> (%1 already there, skipped)</source>
+        <translation> (уже имеющихся пропущено: %1)</translation>
+    </message>
+    <message>
+        <source>%1: not an OziExplorer waypoint file (the first line is not &quot;%2 Version 1.1&quot;)</source>
+        <translation>%1: это не файл путевых точек OziExplorer (первая строка не «%2 Version 1.1»)</translation>
+    </message>
+    <message>
+        <source>the datum is &quot;%1&quot;, not WGS 84; coordinates are taken as they are</source>
+        <translation>датум «%1», а не WGS 84; координаты взяты как есть</translation>
+    </message>
+    <message>
+        <source>line %1</source>
+        <translation>строка %1</translation>
+    </message>
+    <message>
+        <source>fewer than 4 fields; skipped</source>
+        <translation>меньше 4 полей; пропущено</translation>
+    </message>
+    <message>
+        <source>the coordinates &quot;%1&quot;, &quot;%2&quot; are not numbers</source>
+        <translation>координаты «%1», «%2» не являются числами</translation>
+    </message>
+    <message>
+        <source>%1: the document holds %2 XML elements and texts and %3 attributes, more than an import reads (%4 MB in memory, the limit is %5 MB); nothing is imported</source>
+        <translation>%1: в документе %2 элементов и текстов XML и %3 атрибутов, больше, чем читает импорт (%4 МБ в памяти, предел %5 МБ); ничего не импортировано</translation>
+    </message>
+    <message>
+        <source>%1: not a well-formed XML document (%2 at byte %3)</source>
+        <translation>%1: документ XML составлен неверно (%2 в байте %3)</translation>
+    </message>
+    <message>
+        <source>%1: the XML document has no element</source>
+        <translation>%1: в документе XML нет ни одного элемента</translation>
+    </message>
+    <message>
+        <source>the document type declaration is ignored; its entities are not expanded</source>
+        <translation>объявление типа документа пропущено; его сущности не раскрываются</translation>
+    </message>
+    <message>
+        <source>the encoding &quot;%1&quot; is not known; the text is read as UTF-8</source>
+        <translation>кодировка «%1» неизвестна; текст читается как UTF-8</translation>
+    </message>
+    <message>
+        <source>Warning: %1
+</source>
+        <translation>Предупреждение: %1
+</translation>
+    </message>
+    <message>
+        <source>The project has no category to import into</source>
+        <translation>В проекте нет категории для импорта</translation>
+    </message>
+    <message numerus="yes">
+        <source>the category name is cut to %n characters: &quot;%1&quot;</source>
+        <translation>
+            <numerusform>название категории обрезано до %n символа: «%1»</numerusform>
+            <numerusform>название категории обрезано до %n символов: «%1»</numerusform>
+            <numerusform>название категории обрезано до %n символов: «%1»</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>en_US</source>
+        <extracomment>The locale (language_COUNTRY) whose digit grouping and decimal separator the numbers shown on screen use.</extracomment>
+        <translation>ru_RU</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n marks belong to no category and are not exported; open the project in the window to put them into the category &quot;%1&quot;</source>
+        <translation>
+            <numerusform>%n метка не относится ни к одной категории и не экспортируется; откройте проект в окне, чтобы поместить её в категорию «%1»</numerusform>
+            <numerusform>%n метки не относятся ни к одной категории и не экспортируются; откройте проект в окне, чтобы поместить их в категорию «%1»</numerusform>
+            <numerusform>%n меток не относятся ни к одной категории и не экспортируются; откройте проект в окне, чтобы поместить их в категорию «%1»</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>waybook::BulkEdits</name>
+    <message>
+        <source>Set icon…</source>
+        <translation>Задать значок…</translation>
+    </message>
+    <message>
+        <source>Visible</source>
+        <translation>Показывать</translation>
+    </message>
+    <message>
+        <source>Hidden</source>
+        <translation>Скрыть</translation>
+    </message>
+    <message>
+        <source>Set scales…</source>
+        <translation>Задать масштабы…</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Move to category</source>
+        <translation>Перенести в категорию</translation>
+    </message>
+    <message>
+        <source>show 1 mark</source>
+        <translation>показ 1 метки</translation>
+    </message>
+    <message numerus="yes">
+        <source>show %n marks</source>
+        <translation>
+            <numerusform>показ %n метки</numerusform>
+            <numerusform>показ %n меток</numerusform>
+            <numerusform>показ %n меток</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>hide 1 mark</source>
+        <translation>скрытие 1 метки</translation>
+    </message>
+    <message numerus="yes">
+        <source>hide %n marks</source>
+        <translation>
+            <numerusform>скрытие %n метки</numerusform>
+            <numerusform>скрытие %n меток</numerusform>
+            <numerusform>скрытие %n меток</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>move of 1 mark to &quot;%1&quot;</source>
+        <translation>перенос 1 метки в «%1»</translation>
+    </message>
+    <message numerus="yes">
+        <source>move of %n marks to &quot;%1&quot;</source>
+        <translation>
+            <numerusform>перенос %n метки в «%1»</numerusform>
+            <numerusform>перенос %n меток в «%1»</numerusform>
+            <numerusform>перенос %n меток в «%1»</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>set icon of 1 mark</source>
+        <translation>смена значка 1 метки</translation>
+    </message>
+    <message numerus="yes">
+        <source>set icon of %n marks</source>
+        <translation>
+            <numerusform>смена значка %n метки</numerusform>
+            <numerusform>смена значка %n меток</numerusform>
+            <numerusform>смена значка %n меток</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>remove icon of 1 mark</source>
+        <translation>удаление значка 1 метки</translation>
+    </message>
+    <message numerus="yes">
+        <source>remove icon of %n marks</source>
+        <translation>
+            <numerusform>удаление значка %n метки</numerusform>
+            <numerusform>удаление значка %n меток</numerusform>
+            <numerusform>удаление значка %n меток</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>set scales of 1 mark</source>
+        <translation>смена масштабов 1 метки</translation>
+    </message>
+    <message numerus="yes">
+        <source>set scales of %n marks</source>
+        <translation>
+            <numerusform>смена масштабов %n метки</numerusform>
+            <numerusform>смена масштабов %n меток</numerusform>
+            <numerusform>смена масштабов %n меток</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>waybook::DataGrid</name>
@@ -341,6 +778,44 @@
             <numerusform>изменение %n категорий</numerusform>
             <numerusform>изменение %n категорий</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>waybook::FindBar</name>
+    <message>
+        <source>Find</source>
+        <translation>Найти</translation>
+    </message>
+    <message>
+        <source>%1%2 of %3</source>
+        <extracomment>Marks found, &quot;…&quot; while the search goes on, and all marks: &quot;12… of 1,000&quot;.</extracomment>
+        <translation>%1%2 из %3</translation>
+    </message>
+</context>
+<context>
+    <name>waybook::IconPickerDialog</name>
+    <message>
+        <source>Set icon</source>
+        <translation>Выбор значка</translation>
+    </message>
+    <message>
+        <source>Type to filter by name</source>
+        <translation>Введите часть имени для отбора</translation>
+    </message>
+    <message>
+        <source>No icon</source>
+        <translation>Без значка</translation>
+    </message>
+</context>
+<context>
+    <name>waybook::ScalesDialog</name>
+    <message>
+        <source>as it is</source>
+        <translation>без изменений</translation>
+    </message>
+    <message>
+        <source>Set scales</source>
+        <translation>Задать масштабы</translation>
     </message>
 </context>
 <context>

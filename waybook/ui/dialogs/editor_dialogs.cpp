@@ -1,6 +1,7 @@
 #include "ui/dialogs/editor_dialogs.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -48,8 +49,9 @@ void QtEditorDialogs::ShowMessage(QWidget* parent, const QString& message, const
 }
 
 TCloseAnswer QtEditorDialogs::AskSaveChanges(QWidget* parent) {
-  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Have changes..."),
-                  QStringLiteral("Save Changes?"),
+  QMessageBox box(QMessageBox::NoIcon,
+                  QCoreApplication::translate("EditorDialogs", "Have changes..."),
+                  QCoreApplication::translate("EditorDialogs", "Save Changes?"),
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
   box.setEscapeButton(QMessageBox::Cancel);
   switch (box.exec()) {
@@ -63,8 +65,8 @@ TCloseAnswer QtEditorDialogs::AskSaveChanges(QWidget* parent) {
 }
 
 bool QtEditorDialogs::AskConfirmation(QWidget* parent, const QString& question) {
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), question,
-                  QMessageBox::Ok | QMessageBox::Cancel, parent);
+  QMessageBox box(QMessageBox::Question, QCoreApplication::translate("EditorDialogs", "Confirm"),
+                  question, QMessageBox::Ok | QMessageBox::Cancel, parent);
   box.setEscapeButton(QMessageBox::Cancel);
   ShowAsText(box);
   return box.exec() == QMessageBox::Ok;
@@ -72,9 +74,12 @@ bool QtEditorDialogs::AskConfirmation(QWidget* parent, const QString& question) 
 
 bool QtEditorDialogs::AskOverwrite(QWidget* parent, const QString& reason) {
   QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kApplicationTitle),
-                  reason + QStringLiteral("\n\nThe version on disk goes to the backup files."),
+                  reason + QStringLiteral("\n\n") +
+                      QCoreApplication::translate("EditorDialogs",
+                                                  "The version on disk goes to the backup files."),
                   QMessageBox::NoButton, parent);
-  QPushButton* overwrite = box.addButton(QStringLiteral("Overwrite"), QMessageBox::AcceptRole);
+  QPushButton* overwrite = box.addButton(QCoreApplication::translate("EditorDialogs", "Overwrite"),
+                                         QMessageBox::AcceptRole);
   QPushButton* cancel = box.addButton(QMessageBox::Cancel);
   box.setDefaultButton(cancel);
   box.setEscapeButton(cancel);
@@ -84,23 +89,28 @@ bool QtEditorDialogs::AskOverwrite(QWidget* parent, const QString& reason) {
 }
 
 QString QtEditorDialogs::ChooseDirectory(QWidget* parent) {
-  return QFileDialog::getExistingDirectory(parent, QStringLiteral("Select Main Directory"),
-                                           QString(), QFileDialog::ShowDirsOnly);
+  return QFileDialog::getExistingDirectory(
+      parent, QCoreApplication::translate("EditorDialogs", "Select Main Directory"), QString(),
+      QFileDialog::ShowDirsOnly);
 }
 
 QStringList QtEditorDialogs::AskImportFileNames(QWidget* parent) { return AskImport(parent).files; }
 
 TImportChoice QtEditorDialogs::AskImport(QWidget* parent) {
-  QFileDialog dialog(parent, QStringLiteral("Import"), QString(),
-                     QStringLiteral("Marks files (*.kml *.kmz *.gpx *.wpt);;All Files (*)"));
+  QFileDialog dialog(parent, QCoreApplication::translate("EditorDialogs", "Import"), QString(),
+                     QCoreApplication::translate(
+                         "EditorDialogs", "Marks files (*.kml *.kmz *.gpx *.wpt);;All Files (*)"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  auto* skip = new QCheckBox(QStringLiteral("Skip marks that are already there"), &dialog);
+  auto* skip = new QCheckBox(
+      QCoreApplication::translate("EditorDialogs", "Skip marks that are already there"), &dialog);
   skip->setObjectName(QStringLiteral("skipMarksAlreadyThere"));
   skip->setToolTip(
-      QStringLiteral("Leave out a mark when the category holds one of the same name (in any "
-                     "letter case), the same kind of shape and every point within 10 m"));
+      QCoreApplication::translate("EditorDialogs",
+                                  "Leave out a mark when the category holds one of the same name "
+                                  "(in any letter case), the same kind of shape and every point "
+                                  "within 10 m"));
   skip->setChecked(true);
   // Below the file type box, the whole width of the dialog.
   if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {

@@ -29,10 +29,10 @@ IconPickerDialog::IconPickerDialog(const IconImageList& icons, std::string_view 
                                    QWidget* parent)
     : QDialog(parent), icons_(icons) {
   setObjectName(QStringLiteral("IconPicker"));
-  setWindowTitle(QStringLiteral("Set icon"));
+  setWindowTitle(tr("Set icon"));
   filter_ = new QLineEdit(this);
   filter_->setObjectName(QStringLiteral("IconFilter"));
-  filter_->setPlaceholderText(QStringLiteral("Type to filter by name"));
+  filter_->setPlaceholderText(tr("Type to filter by name"));
   filter_->setClearButtonEnabled(true);
   filter_->installEventFilter(this);
   list_ = new QListWidget(this);
@@ -49,7 +49,7 @@ IconPickerDialog::IconPickerDialog(const IconImageList& icons, std::string_view 
   // An empty picture keeps the rows alike.
   QPixmap blank(side, side);
   blank.fill(Qt::transparent);
-  auto* none = new QListWidgetItem(QIcon(blank), QStringLiteral("No icon"), list_);
+  auto* none = new QListWidgetItem(QIcon(blank), tr("No icon"), list_);
   none->setData(Qt::UserRole, kNoIcon);
   list_->setCurrentItem(none);
   const long chosen = current.empty() ? -1 : icons_.IndexOf(current);

@@ -1,5 +1,6 @@
 #include "ui/dialogs/scales_dialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QIntValidator>
@@ -15,7 +16,7 @@ namespace {
 QLineEdit* scaleEdit(const char* name, QWidget* parent) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QString::fromLatin1(name));
-  edit->setPlaceholderText(QStringLiteral("as it is"));
+  edit->setPlaceholderText(QCoreApplication::translate("waybook::ScalesDialog", "as it is"));
   edit->setValidator(new QIntValidator(std::numeric_limits<std::int32_t>::min(),
                                        std::numeric_limits<std::int32_t>::max(), edit));
   return edit;
@@ -31,7 +32,7 @@ std::optional<std::int64_t> valueOf(const QLineEdit& edit) {
 
 ScalesDialog::ScalesDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("ScalesDialog"));
-  setWindowTitle(QStringLiteral("Set scales"));
+  setWindowTitle(tr("Set scales"));
   scale1_ = scaleEdit("scale1", this);
   scale2_ = scaleEdit("scale2", this);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

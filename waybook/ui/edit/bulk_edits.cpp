@@ -18,10 +18,6 @@
 namespace waybook {
 namespace {
 
-QString marksCount(std::size_t count) {
-  return count == 1 ? QStringLiteral("1 mark") : QStringLiteral("%1 marks").arg(count);
-}
-
 QAction* addAction(QObject& owner, const char* name, const QString& text) {
   auto* action = new QAction(text, &owner);
   action->setObjectName(QString::fromLatin1(name));
@@ -41,12 +37,12 @@ BulkEdits::BulkEdits(QWidget& window, MarksProject& project, DataGrid& cats, Dat
       dialogs_(dialogs) {}
 
 void BulkEdits::AddTo(QMenu& editMenu, QMenu& marksPopup) {
-  QAction* icon = addAction(*this, "mnSetIcon", QString::fromUtf8("Set icon…"));
-  QAction* visible = addAction(*this, "mnSetVisible", QStringLiteral("Visible"));
-  QAction* hidden = addAction(*this, "mnSetHidden", QStringLiteral("Hidden"));
-  QAction* scales = addAction(*this, "mnSetScales", QString::fromUtf8("Set scales…"));
-  QAction* remove = addAction(*this, "mnDeleteMarks", QStringLiteral("Delete"));
-  categories_ = new QMenu(QStringLiteral("Move to category"), &window_);
+  QAction* icon = addAction(*this, "mnSetIcon", tr("Set icon…"));
+  QAction* visible = addAction(*this, "mnSetVisible", tr("Visible"));
+  QAction* hidden = addAction(*this, "mnSetHidden", tr("Hidden"));
+  QAction* scales = addAction(*this, "mnSetScales", tr("Set scales…"));
+  QAction* remove = addAction(*this, "mnDeleteMarks", tr("Delete"));
+  categories_ = new QMenu(tr("Move to category"), &window_);
   categories_->setObjectName(QStringLiteral("MoveToCategoryMenu"));
   categories_->menuAction()->setObjectName(QStringLiteral("mnMoveToCategory"));
   actions_ = {icon, visible, hidden, scales, categories_->menuAction(), remove};
@@ -54,11 +50,15 @@ void BulkEdits::AddTo(QMenu& editMenu, QMenu& marksPopup) {
   connect(icon, &QAction::triggered, this, &BulkEdits::setIcon);
   connect(visible, &QAction::triggered, this, [this] {
     apply([](DataTable& t, const auto& r) { return SetMarksVisible(t, r, true); },
-          [](const QString& marks) { return QStringLiteral("show ") + marks; });
+          [](int marks) {
+            return marks == 1 ? tr("show 1 mark") : tr("show %n marks", nullptr, marks);
+          });
   });
   connect(hidden, &QAction::triggered, this, [this] {
     apply([](DataTable& t, const auto& r) { return SetMarksVisible(t, r, false); },
-          [](const QString& marks) { return QStringLiteral("hide ") + marks; });
+          [](int marks) {
+            return marks == 1 ? tr("hide 1 mark") : tr("hide %n marks", nullptr, marks);
+          });
   });
   connect(scales, &QAction::triggered, this, &BulkEdits::setScales);
   connect(remove, &QAction::triggered, this, &BulkEdits::deleteMarks);
@@ -94,8 +94,10 @@ void BulkEdits::fillCategories() {
     QAction* action = categories_->addAction(text.replace('&', QStringLiteral("&&")));
     connect(action, &QAction::triggered, this, [this, id, name] {
       apply([id](DataTable& t, const auto& r) { return MoveMarksToCategory(t, r, id); },
-            [name](const QString& marks) {
-              return QStringLiteral("move of %1 to \"%2\"").arg(marks, name);
+            [name](int marks) {
+              return (marks == 1 ? tr("move of 1 mark to \"%1\"")
+                                 : tr("move of %n marks to \"%1\"", nullptr, marks))
+                  .arg(name);
             });
     });
   }
@@ -110,9 +112,13 @@ void BulkEdits::setIcon() {
   if (dialog.exec() != QDialog::Accepted) return;
   const std::optional<std::string> picname = dialog.ChosenIcon();
   apply([&](DataTable& t, const auto& r) { return SetMarksIcon(t, r, picname); },
-        [&](const QString& marks) {
-          return (picname ? QStringLiteral("set icon of ") : QStringLiteral("remove icon of ")) +
-                 marks;
+        [&](int marks) {
+          if (picname) {
+            return marks == 1 ? tr("set icon of 1 mark")
+                              : tr("set icon of %n marks", nullptr, marks);
+          }
+          return marks == 1 ? tr("remove icon of 1 mark")
+                            : tr("remove icon of %n marks", nullptr, marks);
         });
 }
 
@@ -124,7 +130,10 @@ void BulkEdits::setScales() {
   const auto scale2 = dialog.Scale2();
   if (!scale1 && !scale2) return;
   apply([&](DataTable& t, const auto& r) { return SetMarksScales(t, r, scale1, scale2); },
-        [](const QString& marks) { return QStringLiteral("set scales of ") + marks; });
+        [](int marks) {
+          return marks == 1 ? tr("set scales of 1 mark")
+                            : tr("set scales of %n marks", nullptr, marks);
+        });
 }
 
 // The grid's own deletion, as Ctrl+Delete gives it: its question, then the
@@ -151,7 +160,7 @@ void BulkEdits::apply(const Change& change, const StepName& name) {
     dialogs_.ShowError(&window_, FromMessageText(error.what()));
     return;
   }
-  if (result.changed > 0) history_.NameStep(name(marksCount(result.changed)));
+  if (result.changed > 0) history_.NameStep(name(static_cast<int>(result.changed)));
   select(result.records);
 }
 

@@ -37,7 +37,8 @@ class BulkEdits : public QObject {
   using Change =
       std::function<MarksChanged(DataTable& marks, const std::vector<DataTable::Bookmark>&)>;
   // The name of a step from the number of marks it changed ("3 marks").
-  using StepName = std::function<QString(const QString& marks)>;
+  // The step's name for the number of marks changed.
+  using StepName = std::function<QString(int marks)>;
 
   void updateActions();
   void fillCategories();

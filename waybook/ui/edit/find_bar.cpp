@@ -9,6 +9,7 @@
 
 #include "ui/grid/grid_columns.h"
 #include "ui/grid/table_text.h"
+#include "ui/start/ui_language.h"
 
 namespace waybook {
 namespace {
@@ -27,7 +28,7 @@ std::optional<std::int64_t> currentId(const DataTable& table) {
   return table.AsInteger(table.Field("id"));
 }
 
-QString number(std::size_t n) { return QLocale(QLocale::English).toString(qulonglong(n)); }
+QString number(std::size_t n) { return ShownNumberLocale().toString(qulonglong(n)); }
 
 }  // namespace
 
@@ -38,8 +39,8 @@ FindBar::FindBar(MarksProject& project, DataGrid& cats, DataGrid& marks, QWidget
   layout->setContentsMargins(0, 0, 0, 2);
   field_ = new QLineEdit(this);
   field_->setObjectName(QStringLiteral("FindText"));
-  field_->setAccessibleName(QStringLiteral("Find"));
-  field_->setPlaceholderText(QStringLiteral("Find"));
+  field_->setAccessibleName(tr("Find"));
+  field_->setPlaceholderText(tr("Find"));
   field_->setClearButtonEnabled(true);
   count_ = new QLabel(this);
   count_->setObjectName(QStringLiteral("FindCount"));
@@ -136,7 +137,8 @@ void FindBar::present(bool finished) {
   marks_.Model().SetColumnShown(kCategoryColumn, true);
   marks_.ApplyColumns();
   const std::size_t total = marks.IndexOrder().size();
-  count_->setText(QStringLiteral("%1%2 of %3")
+  //: Marks found, "…" while the search goes on, and all marks: "12… of 1,000".
+  count_->setText(tr("%1%2 of %3")
                       .arg(number(search_->Matches().size()))
                       .arg(finished ? QString() : QStringLiteral("\u2026"))
                       .arg(number(total)));

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "database/datapacket/error.h"
+#include "database/datapacket/message_text.h"
 #include "database/project/orphan_marks.h"
 #include "database/project/project.h"
 #include "database/project/project_icons.h"
@@ -23,13 +24,20 @@ constexpr std::array<TBatchExport, 4> kBatchExports{{
     {"-exportGPX", &MarksExporter::ExportGpx, "waybook.gpx"},
 }};
 
+// A warning on a line of its own on standard error, in the terminal's
+// encoding.
+void printWarning(const QString& warning) {
+  std::fputs(QCoreApplication::translate("waybook", "Warning: %1\n").arg(warning).toLocal8Bit(),
+             stderr);
+}
+
 // Saves, breaking the hard links of a table after saying so: a batch run has
 // nobody to ask.
 SaveReport saveProject(MarksProject& project) {
   try {
     return project.SaveProject();
   } catch (const HardLinkError& e) {
-    std::fprintf(stderr, "Warning: %s\n", FromMessageText(e.what()).toLocal8Bit().constData());
+    printWarning(FromMessageText(e.what()));
     return project.SaveProject(SaveMode::MergeChanges, SaveLinks::Break);
   }
 }
@@ -37,7 +45,7 @@ SaveReport saveProject(MarksProject& project) {
 // Each on a line of its own on standard error, in the terminal's encoding.
 void printWarnings(const std::vector<std::string>& warnings) {
   for (const std::string& warning : warnings) {
-    std::fprintf(stderr, "Warning: %s\n", FromMessageText(warning).toLocal8Bit().constData());
+    printWarning(FromMessageText(warning));
   }
 }
 
@@ -58,11 +66,13 @@ void RunBatchExport(const TBatchExport& batch, const std::string& exeDir,
   project.OpenProject(exeDir);
   printWarnings(project.OpenWarnings());
   // No export writes marks of no category: say how many stay out.
-  if (const std::size_t orphans = CountOrphanMarks(project.CDCats(), project.CDMarks())) {
-    std::fprintf(stderr,
-                 "Warning: %zu marks belong to no category and are not exported; open the project "
-                 "in the window to put them into the category \"%s\"\n",
-                 orphans, kRecoveredCategory);
+  if (const auto orphans = int(CountOrphanMarks(project.CDCats(), project.CDMarks()))) {
+    printWarning(QCoreApplication::translate(
+                     "waybook",
+                     "%n marks belong to no category and are not exported; open the project in "
+                     "the window to put them into the category \"%1\"",
+                     nullptr, orphans)
+                     .arg(FromTableText(kRecoveredCategory)));
   }
   MarksExporter exporter(ExportContext{
       project.CDCats(), project.CDMarks(), project.ProjectDir(), exeDir, {}, {}, settings});
@@ -99,7 +109,10 @@ void RunBatchImport(const std::vector<std::string>& files, const std::string& ca
     cats.Post();
   } else if (!found) {
     cats.First();
-    if (cats.IsEmpty()) throw Error("The project has no category to import into");
+    if (cats.IsEmpty()) {
+      throw Error(
+          Message(QT_TRANSLATE_NOOP("waybook", "The project has no category to import into")));
+    }
   }
   const std::string categoryName = cats.AsString(nameField);
   std::vector<std::filesystem::path> paths(files.begin(), files.end());
@@ -109,8 +122,9 @@ void RunBatchImport(const std::vector<std::string>& files, const std::string& ca
   const SaveReport saved = saveProject(project);
   project.ReleaseFolderLock();
   if (cut) {
-    std::fprintf(stderr, "Warning: the category name is cut to %d characters: \"%s\"\n", width,
-                 FromTableText(categoryName).toLocal8Bit().constData());
+    printWarning(QCoreApplication::translate(
+                     "waybook", "the category name is cut to %n characters: \"%1\"", nullptr, width)
+                     .arg(FromTableText(categoryName)));
   }
   printWarnings(summary.Warnings);
   printWarnings(saved.Warnings);

@@ -12,6 +12,12 @@ QLocale InterfaceLocale() {
   return language.isEmpty() ? QLocale::system() : QLocale(language);
 }
 
+QLocale ShownNumberLocale() {
+  //: The locale (language_COUNTRY) whose digit grouping and decimal separator
+  //: the numbers shown on screen use.
+  return QLocale(QCoreApplication::translate("waybook", "en_US"));
+}
+
 TUiLanguage::TUiLanguage(const QLocale& locale) {
   // QLocale("C") lists the languages of the environment as its own; the C
   // locale means the program's own texts.

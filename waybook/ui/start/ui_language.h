@@ -14,6 +14,10 @@ namespace waybook {
 // The locale whose language the interface speaks.
 QLocale InterfaceLocale();
 
+// The locale of the numbers the window shows (counts, measures): the
+// translation's, English without one. Numbers written to files never use it.
+QLocale ShownNumberLocale();
+
 // Installs waybook's translation for a locale, and Qt's own for its
 // dialogs and buttons beside it, for as long as it lives. Needs the
 // application object; installs nothing when waybook has no translation for

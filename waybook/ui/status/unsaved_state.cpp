@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+#include "ui/start/ui_language.h"
+
 namespace waybook {
 namespace {
 
@@ -44,8 +46,10 @@ void UnsavedState::Refresh() {
 
 void UnsavedState::ShowSaved(std::size_t marks, double seconds) {
   Refresh();
+  QLocale numbers = ShownNumberLocale();
+  numbers.setNumberOptions(QLocale::OmitGroupSeparator);
   window_.statusBar()->showMessage(tr("Saved %n marks in %1 s", nullptr, static_cast<int>(marks))
-                                       .arg(QLocale::system().toString(seconds, 'f', 1)),
+                                       .arg(numbers.toString(seconds, 'f', 1)),
                                    kSavedMessageMilliseconds);
 }
 

@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <tuple>
 
+#include "database/datapacket/error.h"
+#include "database/datapacket/message_text.h"
 #include "database/project/journal_replay.h"
 #include "database/project/marks_tables.h"
 #include "database/project/orphan_marks.h"
@@ -40,25 +42,27 @@ std::string WithTrailingSeparator(std::string dir) {
   return dir;
 }
 
-QAction* AddItem(QMenu& menu, const char* name, const char* caption) {
-  QAction* item = menu.addAction(QString::fromUtf8(caption));
+QAction* AddItem(QMenu& menu, const char* name, const QString& caption) {
+  QAction* item = menu.addAction(caption);
   item->setObjectName(QString::fromUtf8(name));
   return item;
 }
 
-QAction* AddItem(QMenuBar& bar, const char* name, const char* caption) {
-  QAction* item = bar.addAction(QString::fromUtf8(caption));
+QAction* AddItem(QMenuBar& bar, const char* name, const QString& caption) {
+  QAction* item = bar.addAction(caption);
   item->setObjectName(QString::fromUtf8(name));
   return item;
 }
 
-constexpr const char* kTablesChangedOnDisk =
-    "The tables changed on disk: \"Load\" shows them; \"Save\" merges your changes into them";
+constexpr const char* kTablesChangedOnDisk = QT_TRANSLATE_NOOP(
+    "waybook::TfrmMain",
+    "The tables changed on disk: \"Load\" shows them; \"Save\" merges your changes into them");
 
 // "N warnings:" and the first five of them, for the detail of a report box.
 QString WarningsDetail(const std::vector<std::string>& warnings) {
   if (warnings.empty()) return {};
-  QString detail = QString::number(warnings.size()) + QStringLiteral(" warnings:");
+  QString detail = QCoreApplication::translate("waybook::TfrmMain", "%n warnings:", nullptr,
+                                               int(warnings.size()));
   for (std::size_t i = 0; i < warnings.size() && i < 5; ++i) {
     detail += QChar('\n') + QString::fromStdString(warnings[i]);
   }
@@ -73,14 +77,20 @@ std::string MissingProjectTables(const std::string& dir) {
     if (!std::filesystem::exists(std::filesystem::path(dir) / file, error)) missing.push_back(file);
   }
   if (missing.empty()) return {};
-  std::string names = missing.front();
-  if (missing.size() > 1) names += " and " + missing.back();
-  return "The folder '" + dir + "' holds no project: " + names +
-         (missing.size() > 1 ? " are" : " is") + " missing there.";
+  if (missing.size() > 1) {
+    return Message(QT_TRANSLATE_NOOP(
+                       "waybook", "The folder '%1' holds no project: %2 and %3 are missing there."),
+                   {dir, missing.front(), missing.back()});
+  }
+  return Message(
+      QT_TRANSLATE_NOOP("waybook", "The folder '%1' holds no project: %2 is missing there."),
+      {dir, missing.front()});
 }
 
 // A disabled "|" that divides the menu bar into groups.
-void AddDivider(QMenuBar& bar, const char* name) { AddItem(bar, name, "|")->setEnabled(false); }
+void AddDivider(QMenuBar& bar, const char* name) {
+  AddItem(bar, name, QStringLiteral("|"))->setEnabled(false);
+}
 
 }  // namespace
 
@@ -146,15 +156,15 @@ void TfrmMain::FormCreate() {
 void TfrmMain::CreateMenus() {
   QMenuBar& bar = *menuBar();
   bar.setObjectName(QStringLiteral("MainMenu1"));
-  connect(AddItem(bar, "Load1", "&Load"), &QAction::triggered, this, &TfrmMain::Load1Click);
-  QAction* open = AddItem(bar, "Open1", "&Open\u2026");
+  connect(AddItem(bar, "Load1", tr("&Load")), &QAction::triggered, this, &TfrmMain::Load1Click);
+  QAction* open = AddItem(bar, "Open1", tr("&Open…"));
   open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   connect(open, &QAction::triggered, this, &TfrmMain::Open1Click);
-  recentMenu_ = bar.addMenu(QStringLiteral("Open &Recent"));
+  recentMenu_ = bar.addMenu(tr("Open &Recent"));
   recentMenu_->setObjectName(QStringLiteral("OpenRecentMenu"));
   recentMenu_->menuAction()->setObjectName(QStringLiteral("OpenRecent1"));
   connect(recentMenu_, &QMenu::aboutToShow, this, &TfrmMain::FillRecentMenu);
-  QAction* save = AddItem(bar, "Save1", "&Save");
+  QAction* save = AddItem(bar, "Save1", tr("&Save"));
   save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   connect(save, &QAction::triggered, this, &TfrmMain::Save1Click);
   // Ctrl+Q closes the window, with the close question.
@@ -177,22 +187,22 @@ void TfrmMain::CreateMenus() {
             [this, forward = forward] { MoveFocusBetweenParts(forward); });
   }
 
-  QMenu* exportMenu = bar.addMenu(QStringLiteral("E&xport"));
+  QMenu* exportMenu = bar.addMenu(tr("E&xport"));
   exportMenu->setObjectName(QStringLiteral("mnExportMPMenu"));
   exportMenu->menuAction()->setObjectName(QStringLiteral("mnExportMP"));
-  connect(AddItem(*exportMenu, "mnExportVisiblelKML", "Visible to KML"), &QAction::triggered, this,
-          &TfrmMain::mnExportVisiblelKMLClick);
-  connect(AddItem(*exportMenu, "mnExportVisibleKMZ", "Visible to KMZ"), &QAction::triggered, this,
-          &TfrmMain::mnExportVisibleKMZClick);
-  connect(AddItem(*exportMenu, "mnExportSelectedWPT", "Visible to WPT"), &QAction::triggered, this,
-          &TfrmMain::mnExportSelectedWPTClick);
+  connect(AddItem(*exportMenu, "mnExportVisiblelKML", tr("Visible to KML")), &QAction::triggered,
+          this, &TfrmMain::mnExportVisiblelKMLClick);
+  connect(AddItem(*exportMenu, "mnExportVisibleKMZ", tr("Visible to KMZ")), &QAction::triggered,
+          this, &TfrmMain::mnExportVisibleKMZClick);
+  connect(AddItem(*exportMenu, "mnExportSelectedWPT", tr("Visible to WPT")), &QAction::triggered,
+          this, &TfrmMain::mnExportSelectedWPTClick);
   exportMenu->addSeparator()->setObjectName(QStringLiteral("N3"));
-  connect(AddItem(*exportMenu, "mnExportVisiblelMP", "Visible to MP"), &QAction::triggered, this,
-          &TfrmMain::mnExportVisiblelMPClick);
-  connect(AddItem(*exportMenu, "mnExportVisibleGPX", "Visible to GPX"), &QAction::triggered, this,
-          [this] { RunExport(&MarksExporter::ExportGpx, TExportScope::esVisible, true); });
+  connect(AddItem(*exportMenu, "mnExportVisiblelMP", tr("Visible to MP")), &QAction::triggered,
+          this, &TfrmMain::mnExportVisiblelMPClick);
+  connect(AddItem(*exportMenu, "mnExportVisibleGPX", tr("Visible to GPX")), &QAction::triggered,
+          this, [this] { RunExport(&MarksExporter::ExportGpx, TExportScope::esVisible, true); });
 
-  QAction* import = AddItem(bar, "Import1", "&Import");
+  QAction* import = AddItem(bar, "Import1", tr("&Import"));
   import->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
   connect(import, &QAction::triggered, this, &TfrmMain::Import1Click);
   edit_ = new EditCommands(*this, project_, *GrCats_, *GRMarks_,
@@ -204,24 +214,24 @@ void TfrmMain::CreateMenus() {
   unsaved_ = new UnsavedState(*this, edit_->History().Stack(),
                               [this] { return project_.HasUnsavedChanges(); });
   journal_->SetErrorSink([this](const std::exception& error) {
-    statusBar()->showMessage(QStringLiteral("Unsaved changes are not journaled: ") +
-                             FromMessageText(error.what()));
+    statusBar()->showMessage(
+        tr("Unsaved changes are not journaled: %1").arg(FromMessageText(error.what())));
   });
   find_ = new FindBar(project_, *GrCats_, *GRMarks_, layout_.pn_Marks);
   if (auto* marksLayout = qobject_cast<QBoxLayout*>(layout_.pn_Marks->layout())) {
     marksLayout->insertWidget(0, find_);
   }
-  QAction* find = AddItem(edit_->Menu(), "Find1", "Find\u2026");
+  QAction* find = AddItem(edit_->Menu(), "Find1", tr("Find…"));
   find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
   addAction(find);
   connect(find, &QAction::triggered, find_, &FindBar::Start);
 
   AddDivider(bar, "N1");
-  connect(AddItem(bar, "Reindex1", "Rein&dex"), &QAction::triggered, this,
+  connect(AddItem(bar, "Reindex1", tr("Rein&dex")), &QAction::triggered, this,
           &TfrmMain::Reindex1Click);
-  connect(AddItem(bar, "New1", "&New"), &QAction::triggered, this, &TfrmMain::New1Click);
+  connect(AddItem(bar, "New1", tr("&New")), &QAction::triggered, this, &TfrmMain::New1Click);
   AddDivider(bar, "N2");
-  QAction* show1 = AddItem(bar, "Show1", "Show &Google");
+  QAction* show1 = AddItem(bar, "Show1", tr("Show &Google"));
   map_ = new MapPanel(*layout_.Splitter2, *layout_.pnlGoogle, *show1, this);
   connect(show1, &QAction::triggered, this, &TfrmMain::Show1Click);
   mapMarks_ = new MarksOnMap(
@@ -232,40 +242,40 @@ void TfrmMain::CreateMenus() {
        },
        [this](const std::exception& error) { ReportErrorLater(FromMessageText(error.what())); }},
       this);
-  QMenu* newOnMap = edit_->Menu().addMenu(QStringLiteral("New mark on map"));
+  QMenu* newOnMap = edit_->Menu().addMenu(tr("New mark on map"));
   newOnMap->menuAction()->setObjectName(QStringLiteral("NewMarkOnMap1"));
   for (const auto& [name, text, shape] :
-       {std::tuple("NewPointOnMap1", "Point", TMarkShape::msPoint),
-        std::tuple("NewPathOnMap1", "Path", TMarkShape::msPolyline),
-        std::tuple("NewAreaOnMap1", "Area", TMarkShape::msPolygon)}) {
-    connect(AddItem(*newOnMap, name, text), &QAction::triggered, this,
+       {std::tuple("NewPointOnMap1", QT_TR_NOOP("Point"), TMarkShape::msPoint),
+        std::tuple("NewPathOnMap1", QT_TR_NOOP("Path"), TMarkShape::msPolyline),
+        std::tuple("NewAreaOnMap1", QT_TR_NOOP("Area"), TMarkShape::msPolygon)}) {
+    connect(AddItem(*newOnMap, name, tr(text)), &QAction::triggered, this,
             [this, shape = shape] { mapMarks_->StartPlacing(shape); });
   }
   connect(GRMarks_, &QAbstractItemView::doubleClicked, this, &TfrmMain::GRMarksDblClick);
 
   PopupCats_ = new QMenu(this);
   PopupCats_->setObjectName(QStringLiteral("PopupCats"));
-  connect(AddItem(*PopupCats_, "mnExportCatalogToKml", "Export To Kml"), &QAction::triggered, this,
-          &TfrmMain::mnExportCatalogToKmlClick);
-  connect(AddItem(*PopupCats_, "mnExportCatalogToWpt", "Export To Wpt"), &QAction::triggered, this,
-          &TfrmMain::mnExportCatalogToWptClick);
-  connect(AddItem(*PopupCats_, "ExportCatalogToKmz", "Export To Kmz"), &QAction::triggered, this,
-          &TfrmMain::ExportCatalogToKmzClick);
-  connect(AddItem(*PopupCats_, "mnExportCatalogToGpx", "Export To Gpx"), &QAction::triggered, this,
-          [this] { RunExport(&MarksExporter::ExportGpx, TExportScope::esCategory, true); });
+  connect(AddItem(*PopupCats_, "mnExportCatalogToKml", tr("Export To Kml")), &QAction::triggered,
+          this, &TfrmMain::mnExportCatalogToKmlClick);
+  connect(AddItem(*PopupCats_, "mnExportCatalogToWpt", tr("Export To Wpt")), &QAction::triggered,
+          this, &TfrmMain::mnExportCatalogToWptClick);
+  connect(AddItem(*PopupCats_, "ExportCatalogToKmz", tr("Export To Kmz")), &QAction::triggered,
+          this, &TfrmMain::ExportCatalogToKmzClick);
+  connect(AddItem(*PopupCats_, "mnExportCatalogToGpx", tr("Export To Gpx")), &QAction::triggered,
+          this, [this] { RunExport(&MarksExporter::ExportGpx, TExportScope::esCategory, true); });
   PopupCats_->addSeparator();
   PopupCats_->addAction(&edit_->UndoAction());
 
   PopupMarks_ = new QMenu(this);
   PopupMarks_->setObjectName(QStringLiteral("PopupMarks"));
-  connect(AddItem(*PopupMarks_, "mnSaveSelectedToKml", "Export To Kml"), &QAction::triggered, this,
-          &TfrmMain::mnSaveSelectedToKmlClick);
-  connect(AddItem(*PopupMarks_, "mnSaveSelectedToWpt", "Export To Wpt"), &QAction::triggered, this,
-          &TfrmMain::mnSaveSelectedToWptClick);
-  connect(AddItem(*PopupMarks_, "mnExportToKmz", "Export To Kmz"), &QAction::triggered, this,
+  connect(AddItem(*PopupMarks_, "mnSaveSelectedToKml", tr("Export To Kml")), &QAction::triggered,
+          this, &TfrmMain::mnSaveSelectedToKmlClick);
+  connect(AddItem(*PopupMarks_, "mnSaveSelectedToWpt", tr("Export To Wpt")), &QAction::triggered,
+          this, &TfrmMain::mnSaveSelectedToWptClick);
+  connect(AddItem(*PopupMarks_, "mnExportToKmz", tr("Export To Kmz")), &QAction::triggered, this,
           &TfrmMain::mnExportToKmzClick);
-  connect(AddItem(*PopupMarks_, "mnSaveSelectedToGpx", "Export To Gpx"), &QAction::triggered, this,
-          [this] { RunExport(&MarksExporter::ExportGpx, TExportScope::esSelected, false); });
+  connect(AddItem(*PopupMarks_, "mnSaveSelectedToGpx", tr("Export To Gpx")), &QAction::triggered,
+          this, [this] { RunExport(&MarksExporter::ExportGpx, TExportScope::esSelected, false); });
   PopupMarks_->addSeparator();
   PopupMarks_->addAction(&edit_->UndoAction());
   bulk_ = new BulkEdits(*this, project_, *GrCats_, *GRMarks_, edit_->History(), dialogs_);
@@ -302,7 +312,7 @@ bool TfrmMain::RunCommand(Command&& command, bool showWaitCursor) {
 
 void TfrmMain::ReportError(const std::exception& error) {
   if (const auto* backup = dynamic_cast<const BackupError*>(&error)) {
-    dialogs_.ShowMessage(this, QString::fromUtf8(kBackupErrorMessage),
+    dialogs_.ShowMessage(this, QCoreApplication::translate("waybook", kBackupErrorMessage),
                          FromMessageText(backup->Detail()));
     return;
   }
@@ -372,8 +382,9 @@ void TfrmMain::OfferRecovery() {
       case TRestoreAnswer::raDiscard: {
         std::error_code error;
         if (!std::filesystem::remove(found.file, error) && error) {
-          dialogs_.ShowError(this, FromPathText("Cannot remove '" + found.file.string() +
-                                                "': " + error.message()));
+          dialogs_.ShowError(this, tr("Cannot remove '%1': %2")
+                                       .arg(FromPathText(found.file.native()),
+                                            QString::fromStdString(error.message())));
         }
         break;
       }
@@ -416,10 +427,10 @@ void TfrmMain::RestoreJournal(const std::filesystem::path& file) {
   dialogs_.ShowMessage(
       this,
       contents.damaged
-          ? QStringLiteral("The journal of unsaved changes was damaged at its end: the changes "
-                           "before the damage were restored.")
-          : QStringLiteral("Some unsaved changes could not be restored: their marks changed on "
-                           "disk meanwhile."),
+          ? tr("The journal of unsaved changes was damaged at its end: the changes before the "
+               "damage were restored.")
+          : tr("Some unsaved changes could not be restored: their marks changed on disk "
+               "meanwhile."),
       detail.trimmed());
 }
 
@@ -429,7 +440,7 @@ void TfrmMain::ShowOpenWarnings() {
   const std::vector<std::string>& warnings = project_.OpenWarnings();
   if (warnings.empty()) return;
   QString text = FromMessageText(warnings.front());
-  if (warnings.size() > 1) text += QStringLiteral(" (and %1 more)").arg(warnings.size() - 1);
+  if (warnings.size() > 1) text += tr(" (and %n more)", nullptr, int(warnings.size() - 1));
   statusBar()->showMessage(text);
 }
 
@@ -440,10 +451,12 @@ void TfrmMain::CheckOpenedProject() {
   const std::size_t orphans = CountOrphanMarks(project_.CDCats(), project_.CDMarks());
   if (orphans == 0) return;
   const QString question =
-      (orphans == 1 ? QStringLiteral("1 mark belongs to no category, so no category shows it.")
-                    : QStringLiteral("%1 marks belong to no category, so no category shows them.")
-                          .arg(orphans)) +
-      QStringLiteral(" Put them into the category \"%1\"?")
+      (orphans == 1
+           ? tr("1 mark belongs to no category, so no category shows it. Put them into the "
+                "category \"%1\"?")
+           : tr("%n marks belong to no category, so no category shows them. Put them into the "
+                "category \"%1\"?",
+                nullptr, int(orphans)))
           .arg(QString::fromUtf8(kRecoveredCategory));
   if (dialogs_.AskConfirmation(this, question)) {
     AdoptOrphanMarks(project_.CDCats(), project_.CDMarks());
@@ -452,7 +465,7 @@ void TfrmMain::CheckOpenedProject() {
 
 void TfrmMain::ShowDiskState() {
   if (project_.TablesChangedOnDisk()) {
-    statusBar()->showMessage(QString::fromUtf8(kTablesChangedOnDisk));
+    statusBar()->showMessage(tr(kTablesChangedOnDisk));
   } else if (QStatusBar* bar = findChild<QStatusBar*>(); bar != nullptr) {
     bar->clearMessage();
   }
@@ -482,7 +495,8 @@ bool TfrmMain::SaveProjectAsked() {
             if (links == SaveLinks::Break) throw;
             wait_.reset();
             if (!dialogs_.AskConfirmation(this, FromMessageText(link.what()) +
-                                                    QStringLiteral("\n\nSave all the same?"))) {
+                                                    QStringLiteral("\n\n") +
+                                                    tr("Save all the same?"))) {
               cancelled = true;
               return;
             }
@@ -504,19 +518,18 @@ bool TfrmMain::SaveProjectAsked() {
   if (report.Merged) {
     QString detail;
     if (!report.Conflicts.empty()) {
-      detail = QStringLiteral("Changed here and there, kept as changed here:");
+      detail = tr("Changed here and there, kept as changed here:");
       for (const std::string& record : report.Conflicts) detail += "\n" + FromTableText(record);
     }
     if (!report.KeptCategories.empty()) {
       if (!detail.isEmpty()) detail += "\n\n";
-      detail += QStringLiteral("Deleted here but kept, as marks were added to them elsewhere:");
+      detail += tr("Deleted here but kept, as marks were added to them elsewhere:");
       for (const std::string& record : report.KeptCategories) {
         detail += "\n" + FromTableText(record);
       }
     }
     dialogs_.ShowMessage(
-        this, QStringLiteral("The tables had changed on disk; your changes were merged into them."),
-        detail);
+        this, tr("The tables had changed on disk; your changes were merged into them."), detail);
   }
   // The tables were written; what failed after that is told, not taken back.
   for (const std::string& warning : report.Warnings) {
@@ -595,7 +608,7 @@ void TfrmMain::FillRecentMenu() {
     item->setEnabled(MissingProjectTables(dir).empty());
     connect(item, &QAction::triggered, this, [this, dir] { OpenAnotherProject(dir); });
   }
-  if (recentMenu_->isEmpty()) recentMenu_->addAction(QStringLiteral("(none)"))->setEnabled(false);
+  if (recentMenu_->isEmpty()) recentMenu_->addAction(tr("(none)"))->setEnabled(false);
 }
 
 bool TfrmMain::SaveProjectJournaled() {
@@ -674,8 +687,8 @@ void TfrmMain::CommitSessionData(QSessionManager& manager) {
 void TfrmMain::Reindex1Click() {
   if (edit_->History().Stack().count() > 0 &&
       !dialogs_.AskConfirmation(
-          this, QStringLiteral("Reindex renumbers the marks and ends the edit history: what was "
-                               "done before can no longer be undone. Go on?"))) {
+          this, tr("Reindex renumbers the marks and ends the edit history: what was done "
+                   "before can no longer be undone. Go on?"))) {
     return;
   }
   if (!find_->isHidden()) find_->Cancel();
@@ -705,7 +718,9 @@ std::string TfrmMain::AskExportFileName(TExportFormat format) {
   };
   wait_.reset();
   const QString file = dialogs_.AskSaveFileName(
-      this, TSaveDialogPreset{text(preset.DefaultExt), text(preset.FileName), text(preset.Filter)});
+      this, TSaveDialogPreset{
+                text(preset.DefaultExt), text(preset.FileName),
+                QCoreApplication::translate("waybook", std::string(preset.Filter).c_str())});
   // The pass and the file step that follow may take a while.
   if (!file.isEmpty()) wait_.emplace();
   return ToPathText(file);
@@ -761,7 +776,7 @@ void TfrmMain::mnExportToKmzClick() {
 void TfrmMain::Import1Click() {
   DataTable& cats = project_.CDCats();
   if (!cats.Active() || cats.IsEmpty()) {
-    dialogs_.ShowError(this, QStringLiteral("Open a project and pick a category to import into."));
+    dialogs_.ShowError(this, tr("Open a project and pick a category to import into."));
     return;
   }
   const TImportChoice chosen = dialogs_.AskImport(this);
@@ -771,8 +786,7 @@ void TfrmMain::Import1Click() {
   std::vector<std::filesystem::path> files;
   for (const QString& file : chosen.files) files.emplace_back(ToPathText(file));
   const std::string category = FromTableText(cats.AsString(cats.Field("name"))).toStdString();
-  QProgressDialog progress(QStringLiteral("Importing..."), QStringLiteral("Cancel"), 0,
-                           int(files.size()), this);
+  QProgressDialog progress(tr("Importing..."), tr("Cancel"), 0, int(files.size()), this);
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(500);
   TImportSummary summary;
@@ -793,7 +807,7 @@ void TfrmMain::Import1Click() {
       true);
   progress.reset();
   if (!done || summary.Cancelled) return;
-  edit_->History().NameStep(QStringLiteral("import of %1 marks").arg(summary.Imported));
+  edit_->History().NameStep(tr("import of %n marks", nullptr, static_cast<int>(summary.Imported)));
   dialogs_.ShowMessage(this,
                        QString::fromStdString(ImportReportText(summary, files.size(), category)),
                        WarningsDetail(summary.Warnings));
@@ -830,7 +844,8 @@ void TfrmMain::GoToMark(std::int64_t id) {
 void TfrmMain::PlaceNewMark(TMarkShape shape, const std::vector<GeoPoint>& points) {
   DataTable& cats = project_.CDCats();
   if (!cats.Active() || cats.IsEmpty()) {
-    throw std::runtime_error("There is no category for the new mark: add a category first");
+    throw Error(Message(QT_TRANSLATE_NOOP(
+        "waybook", "There is no category for the new mark: add a category first")));
   }
   if (find_->Searching()) find_->Cancel();
   cats.CheckBrowseMode();

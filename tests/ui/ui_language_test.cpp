@@ -5,9 +5,20 @@
 // translation keep the English texts.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +26,10 @@
 #include <utility>
 #include <vector>
 
+#include "UnMain.h"
+#include "ui/dialogs/editor_dialogs.h"
+#include "ui/dialogs/scales_dialog.h"
+#include "ui/start/ui_language.h"
 #include "ui_test_support.h"
 
 namespace waybook::test {
@@ -214,6 +229,131 @@ TEST(LanguageOfTheFiles, ExportsAndImportsWriteTheSameBytesInRussian) {
     EXPECT_EQ(ReadFile(root / "ru" / "marksdb" / file), ReadFile(root / "C" / "marksdb" / file));
   }
   EXPECT_NE(ReadFile(root / "ru" / "work" / "waybook.wpt").find("37.625"), std::string::npos);
+}
+
+// The access key of a text ("&&" is an ampersand), lower case; empty when
+// it has none.
+QString AccessKey(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != u'&') continue;
+    if (text[i + 1] != u'&') return text[i + 1].toLower();
+    ++i;
+  }
+  return {};
+}
+
+// The actions of a menu bar or menu have their own access keys each.
+void ExpectDistinctAccessKeys(const QList<QAction*>& actions, const char* where) {
+  QSet<QString> keys;
+  for (const QAction* action : actions) {
+    if (action->isSeparator() || !action->isVisible()) continue;
+    const QString key = AccessKey(action->text());
+    if (key.isEmpty()) continue;
+    EXPECT_FALSE(keys.contains(key)) << where << ": the access key " << key.toStdString()
+                                     << " of \"" << action->text().toStdString() << "\" is taken";
+    keys.insert(key);
+  }
+}
+
+class WindowInRussian : public ::testing::Test {
+ protected:
+  WindowInRussian() : projectDir_(fs::path(temp_.path().toStdString()) / "marksdb") {
+    WriteProjectTables(projectDir_, SampleCategories(), SampleMarks());
+  }
+
+  QTemporaryDir temp_;
+  fs::path projectDir_;
+  FakeDialogs dialogs_;
+};
+
+TEST_F(WindowInRussian, MenusSpeakRussianWithTheirOwnAccessKeys) {
+  const TUiLanguage language(QLocale(QLocale::Russian, QLocale::Russia));
+  ASSERT_TRUE(language.Translated());
+  TfrmMain window(dialogs_, projectDir_.string());
+  window.show();
+  window.findChild<QAction*>(QStringLiteral("Load1"))->trigger();
+
+  QStringList captions;
+  for (const QAction* action : window.menuBar()->actions()) {
+    if (!action->isSeparator() && action->text() != u'|') captions << action->text();
+  }
+  EXPECT_EQ(captions.mid(0, 7), QStringList({"&Загрузить", "&Открыть…", "Не&давние", "&Сохранить",
+                                             "&Экспорт", "&Импорт", "&Правка"}));
+  ExpectDistinctAccessKeys(window.menuBar()->actions(), "the menu bar");
+  for (const QMenu* menu : window.findChildren<QMenu*>()) {
+    ExpectDistinctAccessKeys(menu->actions(), menu->objectName().toUtf8().constData());
+  }
+  // The Edit menu and an undo step's name in Russian.
+  const QMenu* edit = window.findChild<QMenu*>(QStringLiteral("EditMenu"));
+  ASSERT_NE(edit, nullptr);
+  QStringList items;
+  for (const QAction* action : edit->actions()) items << action->text();
+  EXPECT_TRUE(items.contains(QStringLiteral("Отменить"))) << items.join(" | ").toStdString();
+  EXPECT_TRUE(items.contains(QStringLiteral("Найти…"))) << items.join(" | ").toStdString();
+  TableModel& cats = window.GrCats().Model();
+  ASSERT_TRUE(
+      cats.setData(cats.index(window.Project().CDCats().RecNo(), 1), QStringLiteral("Ключи")));
+  ASSERT_TRUE(cats.PostRecord());
+  QApplication::processEvents();  // the step is named when it closes
+  EXPECT_EQ(window.findChild<QAction*>(QStringLiteral("Undo1"))->text(),
+            QStringLiteral("Отменить: изменение категории «Ключи»"));
+  // The status bar counts the unsaved change in Russian.
+  const auto* unsaved = window.findChild<QLabel*>(QStringLiteral("UnsavedChanges"));
+  ASSERT_NE(unsaved, nullptr);
+  EXPECT_EQ(unsaved->text(), QStringLiteral("1 несохранённое изменение"));
+  dialogs_.closeAnswer = TCloseAnswer::caNo;
+}
+
+TEST_F(WindowInRussian, ADialogAndAMessageBoxInRussianShowTheirWholeTexts) {
+  const TUiLanguage language(QLocale(QStringLiteral("ru")));
+  ASSERT_TRUE(language.Translated());
+  {
+    ScalesDialog dialog;
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Задать масштабы"));
+    const auto* scale1 = dialog.findChild<QLineEdit*>(QStringLiteral("scale1"));
+    ASSERT_NE(scale1, nullptr);
+    EXPECT_EQ(scale1->placeholderText(), QStringLiteral("без изменений"));
+    const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
+    for (const QAbstractButton* button : buttons->buttons()) {
+      EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    }
+  }
+  QtEditorDialogs dialogs;
+  bool asked = false;
+  const ModalAnswer answer([&](QWidget& dialog) {
+    auto& box = dynamic_cast<QMessageBox&>(dialog);
+    asked = true;
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("Есть изменения..."));
+    EXPECT_EQ(box.text(), QStringLiteral("Сохранить изменения?"));
+    QStringList buttons;
+    for (const QAbstractButton* button : box.buttons()) {
+      buttons << QString(button->text()).remove(u'&');
+      EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    }
+    buttons.sort();
+    EXPECT_EQ(buttons, QStringList({"Да", "Нет", "Отмена"}));
+    box.button(QMessageBox::Cancel)->click();
+  });
+  EXPECT_EQ(dialogs.AskSaveChanges(nullptr), TCloseAnswer::caCancel);
+  EXPECT_TRUE(asked);
+}
+
+TEST_F(WindowInRussian, CAndEnglishKeepTheProgramsOwnTexts) {
+  for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedKingdom),
+                                QLocale(QLocale::Ukrainian)}) {
+    SCOPED_TRACE(locale.name().toStdString());
+    const TUiLanguage language(locale);
+    EXPECT_FALSE(language.Translated());
+    TfrmMain window(dialogs_, projectDir_.string());
+    EXPECT_EQ(window.findChild<QAction*>(QStringLiteral("Load1"))->text(), "&Load");
+    EXPECT_EQ(window.findChild<QAction*>(QStringLiteral("Open1"))->text(),
+              QStringLiteral("&Open…"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+    EXPECT_EQ(ShownNumberLocale().toString(1234567), "1,234,567");
+  }
 }
 
 }  // namespace

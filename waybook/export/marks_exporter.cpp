@@ -256,7 +256,9 @@ std::optional<std::string> MarksExporter::ShowExportCount() const {
   std::string text = ExportCountText(FExportCount);
   if (leftOut_ > 0) {
     text +=
-        "; " + std::to_string(leftOut_) + " marks left out (points that are not valid coordinates)";
+        CountMessage(QT_TRANSLATE_N_NOOP(
+                         "waybook", "; %n marks left out (points that are not valid coordinates)"),
+                     static_cast<long long>(leftOut_));
   }
   return text;
 }

@@ -549,6 +549,190 @@
             <numerusform>%n меток не относятся ни к одной категории и не экспортируются; откройте проект в окне, чтобы поместить их в категорию «%1»</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Track Files ( *.kml)|*.kml|All Files (*.* )|*.*</source>
+        <translation>Файлы треков ( *.kml)|*.kml|Все файлы (*.* )|*.*</translation>
+    </message>
+    <message>
+        <source>Track Files ( *.kmz)|*.kmz|All Files (*.* )|*.*</source>
+        <translation>Файлы треков ( *.kmz)|*.kmz|Все файлы (*.* )|*.*</translation>
+    </message>
+    <message>
+        <source>Track Files ( *.wpt)|*.wpt|All Files (*.* )|*.*</source>
+        <translation>Файлы треков ( *.wpt)|*.wpt|Все файлы (*.* )|*.*</translation>
+    </message>
+    <message>
+        <source>Map Files ( *.mp)|*.mp|All Files (*.* )|*.*</source>
+        <translation>Файлы карт ( *.mp)|*.mp|Все файлы (*.* )|*.*</translation>
+    </message>
+    <message>
+        <source>GPS Exchange Files ( *.gpx)|*.gpx|All Files (*.* )|*.*</source>
+        <translation>Файлы обмена GPS ( *.gpx)|*.gpx|Все файлы (*.* )|*.*</translation>
+    </message>
+    <message numerus="yes">
+        <source>Exported %n objects</source>
+        <translation>
+            <numerusform>Экспортирован %n объект</numerusform>
+            <numerusform>Экспортировано %n объекта</numerusform>
+            <numerusform>Экспортировано %n объектов</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>; %n marks left out (points that are not valid coordinates)</source>
+        <translation>
+            <numerusform>; %n метка пропущена (точки с недопустимыми координатами)</numerusform>
+            <numerusform>; %n метки пропущено (точки с недопустимыми координатами)</numerusform>
+            <numerusform>; %n меток пропущено (точки с недопустимыми координатами)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The folder &apos;%1&apos; holds no project: %2 and %3 are missing there.</source>
+        <translation>В папке «%1» нет проекта: в ней отсутствуют %2 и %3.</translation>
+    </message>
+    <message>
+        <source>The folder &apos;%1&apos; holds no project: %2 is missing there.</source>
+        <translation>В папке «%1» нет проекта: в ней отсутствует %2.</translation>
+    </message>
+    <message>
+        <source>There is no category for the new mark: add a category first</source>
+        <translation>Нет категории для новой метки: сначала добавьте категорию</translation>
+    </message>
+    <message>
+        <source>%1 (at byte %2: %3)</source>
+        <translation>%1 (в байте %2: %3)</translation>
+    </message>
+    <message>
+        <source>Mismatch in datapacket.</source>
+        <translation>Несоответствие в пакете данных.</translation>
+    </message>
+    <message>
+        <source>Datapacket contains no meta data.</source>
+        <translation>Пакет данных не содержит метаданных.</translation>
+    </message>
+    <message>
+        <source>Cannot perform this operation on a closed dataset</source>
+        <translation>Невозможно выполнить эту операцию над закрытым набором данных</translation>
+    </message>
+    <message>
+        <source>Invalid WIDTH &apos;%1&apos; of field &apos;%2&apos;</source>
+        <translation>Недопустимое значение WIDTH «%1» у поля «%2»</translation>
+    </message>
+    <message>
+        <source>A field definition has no name (attrname)</source>
+        <translation>У описания поля нет имени (attrname)</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; has no type</source>
+        <translation>У поля «%1» нет типа</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; is a nested table, which this program cannot read</source>
+        <translation>Поле «%1» — вложенная таблица, которую эта программа не читает</translation>
+    </message>
+    <message>
+        <source>Cannot read file &apos;%1&apos;: it is not a regular file</source>
+        <translation>Не удаётся прочитать файл «%1»: это не обычный файл</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;: %2</source>
+        <translation>«%1»: %2</translation>
+    </message>
+    <message>
+        <source>Cannot open file %1</source>
+        <translation>Не удаётся открыть файл %1</translation>
+    </message>
+    <message>
+        <source>Not enough memory to read &apos;%1&apos; (%2 bytes)</source>
+        <translation>Недостаточно памяти, чтобы прочитать «%1» (%2 байт)</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1</source>
+        <translation>Не удаётся записать файл %1</translation>
+    </message>
+    <message>
+        <source>Cannot write file &apos;%1&apos;: the file is read-only</source>
+        <translation>Не удаётся записать файл «%1»: файл только для чтения</translation>
+    </message>
+    <message>
+        <source>Cannot create file %1</source>
+        <translation>Не удаётся создать файл %1</translation>
+    </message>
+    <message>
+        <source>Cannot write file &apos;%1&apos;: it is closed</source>
+        <translation>Не удаётся записать файл «%1»: он закрыт</translation>
+    </message>
+    <message>
+        <source>Cannot replace file &apos;%1&apos;</source>
+        <translation>Не удаётся заменить файл «%1»</translation>
+    </message>
+    <message>
+        <source>Cannot replace file %1</source>
+        <translation>Не удаётся заменить файл %1</translation>
+    </message>
+    <message>
+        <source>A record is too large</source>
+        <translation>Запись слишком велика</translation>
+    </message>
+    <message>
+        <source>%1: the dropped marks have fewer fields than this table</source>
+        <translation>%1: у перетащенных меток меньше полей, чем в этой таблице</translation>
+    </message>
+    <message>
+        <source>Cannot open the project directory &apos;%1&apos;: %2</source>
+        <translation>Не удаётся открыть папку проекта «%1»: %2</translation>
+    </message>
+    <message>
+        <source>Create Backup File Error</source>
+        <translation>Ошибка создания резервной копии</translation>
+    </message>
+    <message>
+        <source>Edit Marks</source>
+        <translation>Правка меток</translation>
+    </message>
+    <message>
+        <source>Project :</source>
+        <translation>Проект :</translation>
+    </message>
+    <message>
+        <source>Cannot load the icon image &apos;%1&apos;: %2</source>
+        <translation>Не удаётся загрузить изображение значка «%1»: %2</translation>
+    </message>
+    <message>
+        <source>The tables changed on disk and cannot be merged: &apos;%1&apos; cannot be read: %2</source>
+        <translation>Таблицы изменились на диске, и их нельзя объединить: не удаётся прочитать «%1»: %2</translation>
+    </message>
+    <message>
+        <source>The tables changed on disk and cannot be merged: &apos;%1&apos;: %2</source>
+        <translation>Таблицы изменились на диске, и их нельзя объединить: «%1»: %2</translation>
+    </message>
+    <message>
+        <source>The tables changed on disk and cannot be merged: the marks were renumbered here (Reindex), and &apos;%1&apos; was saved by another program since</source>
+        <translation>Таблицы изменились на диске, и их нельзя объединить: метки здесь были перенумерованы, а «%1» с тех пор сохранён другой программой</translation>
+    </message>
+    <message>
+        <source>Cannot write the recovery journal %1</source>
+        <translation>Не удаётся записать журнал восстановления %1</translation>
+    </message>
+    <message>
+        <source>Cannot create the folder of the recovery journal &apos;%1&apos;: %2</source>
+        <translation>Не удаётся создать папку журнала восстановления «%1»: %2</translation>
+    </message>
+    <message>
+        <source>Cannot create the recovery journal %1</source>
+        <translation>Не удаётся создать журнал восстановления %1</translation>
+    </message>
+    <message>
+        <source>Cannot replace the recovery journal %1</source>
+        <translation>Не удаётся заменить журнал восстановления %1</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no recovery journal</source>
+        <translation>«%1» не является журналом восстановления</translation>
+    </message>
+    <message>
+        <source>%1: Cannot renumber the marks: %2</source>
+        <translation>%1: не удаётся перенумеровать метки: %2</translation>
+    </message>
 </context>
 <context>
     <name>waybook::BulkEdits</name>
@@ -562,7 +746,7 @@
     </message>
     <message>
         <source>Hidden</source>
-        <translation>Скрыть</translation>
+        <translation>Скрывать</translation>
     </message>
     <message>
         <source>Set scales…</source>
@@ -779,6 +963,11 @@
             <numerusform>изменение %n категорий</numerusform>
         </translation>
     </message>
+    <message>
+        <source>&quot;%1&quot;</source>
+        <extracomment>A record&apos;s name in quotes.</extracomment>
+        <translation>«%1»</translation>
+    </message>
 </context>
 <context>
     <name>waybook::FindBar</name>
@@ -808,6 +997,81 @@
     </message>
 </context>
 <context>
+    <name>waybook::MapPanel</name>
+    <message>
+        <source>Hide &amp;Google</source>
+        <translation>Скрыть &amp;карту</translation>
+    </message>
+    <message>
+        <source>Show &amp;Google</source>
+        <translation>Показать &amp;карту</translation>
+    </message>
+</context>
+<context>
+    <name>waybook::MarkMeasureLabel</name>
+    <message>
+        <source>1 point</source>
+        <translation>1 точка</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n points</source>
+        <translation>
+            <numerusform>%n точка</numerusform>
+            <numerusform>%n точки</numerusform>
+            <numerusform>%n точек</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 km</source>
+        <translation>%1 км</translation>
+    </message>
+    <message>
+        <source>%1 m</source>
+        <translation>%1 м</translation>
+    </message>
+    <message>
+        <source>%1 km²</source>
+        <translation>%1 км²</translation>
+    </message>
+    <message>
+        <source>%1 ha</source>
+        <translation>%1 га</translation>
+    </message>
+    <message>
+        <source>%1 m²</source>
+        <translation>%1 м²</translation>
+    </message>
+    <message>
+        <source>No points</source>
+        <translation>Нет точек</translation>
+    </message>
+    <message>
+        <source>Point</source>
+        <translation>Точка</translation>
+    </message>
+    <message>
+        <source>Point %1, %2</source>
+        <extracomment>Latitude and longitude; a language whose decimal separator is a comma separates them otherwise.</extracomment>
+        <translation>Точка %1; %2</translation>
+    </message>
+    <message>
+        <source>Path, %1</source>
+        <translation>Линия, %1</translation>
+    </message>
+    <message>
+        <source>Path, %1, %2</source>
+        <translation>Линия, %1, %2</translation>
+    </message>
+    <message>
+        <source>Area, %1</source>
+        <translation>Область, %1</translation>
+    </message>
+    <message>
+        <source>Area, %1, %2 (perimeter %3)</source>
+        <translation>Область, %1, %2 (периметр %3)</translation>
+    </message>
+</context>
+<context>
     <name>waybook::ScalesDialog</name>
     <message>
         <source>as it is</source>
@@ -816,6 +1080,193 @@
     <message>
         <source>Set scales</source>
         <translation>Задать масштабы</translation>
+    </message>
+</context>
+<context>
+    <name>waybook::TfrmMain</name>
+    <message>
+        <source>The tables changed on disk: &quot;Load&quot; shows them; &quot;Save&quot; merges your changes into them</source>
+        <translation>Таблицы изменились на диске: «Загрузить» покажет их; «Сохранить» объединит с ними ваши изменения</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n warnings:</source>
+        <translation>
+            <numerusform>%n предупреждение:</numerusform>
+            <numerusform>%n предупреждения:</numerusform>
+            <numerusform>%n предупреждений:</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&amp;Load</source>
+        <translation>&amp;Загрузить</translation>
+    </message>
+    <message>
+        <source>&amp;Open…</source>
+        <translation>&amp;Открыть…</translation>
+    </message>
+    <message>
+        <source>Open &amp;Recent</source>
+        <translation>Не&amp;давние</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Сохранить</translation>
+    </message>
+    <message>
+        <source>E&amp;xport</source>
+        <translation>&amp;Экспорт</translation>
+    </message>
+    <message>
+        <source>Visible to KML</source>
+        <translation>Видимые в KML</translation>
+    </message>
+    <message>
+        <source>Visible to KMZ</source>
+        <translation>Видимые в KMZ</translation>
+    </message>
+    <message>
+        <source>Visible to WPT</source>
+        <translation>Видимые в WPT</translation>
+    </message>
+    <message>
+        <source>Visible to MP</source>
+        <translation>Видимые в MP</translation>
+    </message>
+    <message>
+        <source>Visible to GPX</source>
+        <translation>Видимые в GPX</translation>
+    </message>
+    <message>
+        <source>&amp;Import</source>
+        <translation>&amp;Импорт</translation>
+    </message>
+    <message>
+        <source>Unsaved changes are not journaled: %1</source>
+        <translation>Несохранённые изменения не записываются в журнал: %1</translation>
+    </message>
+    <message>
+        <source>Find…</source>
+        <translation>Найти…</translation>
+    </message>
+    <message>
+        <source>Rein&amp;dex</source>
+        <translation>Перену&amp;меровать</translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation>&amp;Новое окно</translation>
+    </message>
+    <message>
+        <source>Show &amp;Google</source>
+        <translation>Показать &amp;карту</translation>
+    </message>
+    <message>
+        <source>New mark on map</source>
+        <translation>Новая метка на карте</translation>
+    </message>
+    <message>
+        <source>Point</source>
+        <translation>Точка</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Линия</translation>
+    </message>
+    <message>
+        <source>Area</source>
+        <translation>Область</translation>
+    </message>
+    <message>
+        <source>Export To Kml</source>
+        <translation>Экспорт в KML</translation>
+    </message>
+    <message>
+        <source>Export To Wpt</source>
+        <translation>Экспорт в WPT</translation>
+    </message>
+    <message>
+        <source>Export To Kmz</source>
+        <translation>Экспорт в KMZ</translation>
+    </message>
+    <message>
+        <source>Export To Gpx</source>
+        <translation>Экспорт в GPX</translation>
+    </message>
+    <message>
+        <source>Cannot remove &apos;%1&apos;: %2</source>
+        <translation>Не удаётся удалить «%1»: %2</translation>
+    </message>
+    <message>
+        <source>The journal of unsaved changes was damaged at its end: the changes before the damage were restored.</source>
+        <translation>Журнал несохранённых изменений повреждён в конце: изменения до места повреждения восстановлены.</translation>
+    </message>
+    <message>
+        <source>Some unsaved changes could not be restored: their marks changed on disk meanwhile.</source>
+        <translation>Часть несохранённых изменений восстановить не удалось: их метки тем временем изменились на диске.</translation>
+    </message>
+    <message numerus="yes">
+        <source> (and %n more)</source>
+        <translation>
+            <numerusform> (и ещё %n)</numerusform>
+            <numerusform> (и ещё %n)</numerusform>
+            <numerusform> (и ещё %n)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n marks belong to no category, so no category shows them. Put them into the category &quot;%1&quot;?</source>
+        <translation>
+            <numerusform>%n метка не относится ни к одной категории и поэтому нигде не показывается. Поместить её в категорию «%1»?</numerusform>
+            <numerusform>%n метки не относятся ни к одной категории и поэтому нигде не показываются. Поместить их в категорию «%1»?</numerusform>
+            <numerusform>%n меток не относятся ни к одной категории и поэтому нигде не показываются. Поместить их в категорию «%1»?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Save all the same?</source>
+        <translation>Всё равно сохранить?</translation>
+    </message>
+    <message>
+        <source>Changed here and there, kept as changed here:</source>
+        <translation>Изменено и здесь, и там, оставлено в здешнем виде:</translation>
+    </message>
+    <message>
+        <source>Deleted here but kept, as marks were added to them elsewhere:</source>
+        <translation>Удалено здесь, но оставлено, так как в другом месте в них добавлены метки:</translation>
+    </message>
+    <message>
+        <source>The tables had changed on disk; your changes were merged into them.</source>
+        <translation>Таблицы изменились на диске; ваши изменения объединены с ними.</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(нет)</translation>
+    </message>
+    <message>
+        <source>Reindex renumbers the marks and ends the edit history: what was done before can no longer be undone. Go on?</source>
+        <translation>Перенумерация меняет номера меток и очищает историю правки: сделанное раньше уже нельзя будет отменить. Продолжить?</translation>
+    </message>
+    <message>
+        <source>Open a project and pick a category to import into.</source>
+        <translation>Откройте проект и выберите категорию для импорта.</translation>
+    </message>
+    <message>
+        <source>Importing...</source>
+        <translation>Импорт...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message numerus="yes">
+        <source>import of %n marks</source>
+        <translation>
+            <numerusform>импорт %n метки</numerusform>
+            <numerusform>импорт %n меток</numerusform>
+            <numerusform>импорт %n меток</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 mark belongs to no category, so no category shows it. Put them into the category &quot;%1&quot;?</source>
+        <translation>1 метка не относится ни к одной категории и поэтому нигде не показывается. Поместить её в категорию «%1»?</translation>
     </message>
 </context>
 <context>

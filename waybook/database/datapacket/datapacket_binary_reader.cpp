@@ -17,6 +17,7 @@
 #include "database/datapacket/datapacket_binary_values.h"
 #include "database/datapacket/error.h"
 #include "database/datapacket/extended80.h"
+#include "database/datapacket/message_text.h"
 #include "database/datapacket/read_progress.h"
 #include "database/datapacket/value_text.h"
 
@@ -514,8 +515,8 @@ Datapacket ReadBinaryDatapacket(std::string_view bytes,
   try {
     return BinaryPacketReader(bytes, done ? &done : nullptr).Read();
   } catch (const ReadFailure& f) {
-    throw Error(std::string(f.message) + " (at byte " + std::to_string(f.offset) + ": " + f.reason +
-                ")");
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "%1 (at byte %2: %3)"),
+                        {Message(f.message), std::to_string(f.offset), f.reason}));
   }
 }
 

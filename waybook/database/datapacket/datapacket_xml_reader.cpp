@@ -3,6 +3,7 @@
 #include "database/datapacket/cp1251.h"
 #include "database/datapacket/datapacket_xml.h"
 #include "database/datapacket/error.h"
+#include "database/datapacket/message_text.h"
 #include "database/datapacket/xml_packet_reader.h"
 
 namespace waybook {
@@ -42,11 +43,11 @@ Datapacket readReporting(Read read) {
   try {
     return read();
   } catch (const ReadFailure& f) {
-    throw Error(std::string(f.message) + " (at byte " + std::to_string(f.offset) + ": " + f.reason +
-                ")");
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "%1 (at byte %2: %3)"),
+                        {Message(f.message), std::to_string(f.offset), f.reason}));
   } catch (const XmlSyntaxError& e) {
-    throw Error(std::string(kMismatchInDatapacket) + " (at byte " + std::to_string(e.offset) +
-                ": " + e.reason + ")");
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "%1 (at byte %2: %3)"),
+                        {Message(kMismatchInDatapacket), std::to_string(e.offset), e.reason}));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "database/datapacket/error.h"
+#include "database/datapacket/message_text.h"
 #include "database/datapacket/value_text.h"
 
 namespace waybook {
@@ -39,7 +40,8 @@ void InterpretFieldDef(FieldDef& def) {
       int width = 0;
       auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), width);
       if (ec != std::errc() || ptr != value.data() + value.size() || width < 0) {
-        throw Error(std::string("Invalid WIDTH '") + value + "' of field '" + def.attrName + "'");
+        throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Invalid WIDTH '%1' of field '%2'"),
+                            {value, def.attrName}));
       }
       def.width = width;
     } else if (EqualsIgnoringAsciiCase(key, "SUBTYPE")) {
@@ -47,13 +49,13 @@ void InterpretFieldDef(FieldDef& def) {
     }
   }
   if (!haveAttrName || def.attrName.empty()) {
-    throw Error("A field definition has no name (attrname)");
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "A field definition has no name (attrname)")));
   }
   def.name = fieldName.empty() ? def.attrName : fieldName;
 
   const std::string& t = def.fieldType;
   if (t.empty()) {
-    throw Error("Field '" + def.name + "' has no type");
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Field '%1' has no type"), {def.name}));
   } else if (isIntegerType(t)) {
     def.kind = FieldKind::Integer;
   } else if (t == "boolean") {
@@ -65,7 +67,10 @@ void InterpretFieldDef(FieldDef& def) {
   } else if (t == "bin.hex") {
     def.kind = def.subType == "Text" ? FieldKind::Text : FieldKind::Bytes;
   } else if (t == "nested") {
-    throw Error("Field '" + def.name + "' is a nested table, which this program cannot read");
+    throw Error(
+        Message(QT_TRANSLATE_NOOP("waybook",
+                                  "Field '%1' is a nested table, which this program cannot read"),
+                {def.name}));
   } else {
     def.kind = FieldKind::Verbatim;
   }

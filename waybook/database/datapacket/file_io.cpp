@@ -12,14 +12,16 @@
 #include <utility>
 
 #include "database/datapacket/error.h"
+#include "database/datapacket/message_text.h"
 
 namespace waybook {
 
 NotRegularFileError::NotRegularFileError(const std::filesystem::path& path)
-    : Error("Cannot read file '" + path.string() + "': it is not a regular file") {}
+    : Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot read file '%1': it is not a regular file"),
+                    {path.native()})) {}
 
 std::string SystemErrorText(const std::filesystem::path& path, int error) {
-  return "'" + path.string() + "': " + std::strerror(error);
+  return Message(QT_TRANSLATE_NOOP("waybook", "'%1': %2"), {path.native(), std::strerror(error)});
 }
 
 namespace {
@@ -30,10 +32,16 @@ namespace {
 // read without end.
 FileDescriptor openRegularFile(const std::filesystem::path& path, std::size_t& size) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) throw Error("Cannot open file " + SystemErrorText(path, errno));
+  if (fd.get() < 0)
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot open file %1"),
+                        {SystemErrorText(path, errno)}));
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) throw Error("Cannot read file " + SystemErrorText(path, errno));
-  if (S_ISDIR(st.st_mode)) throw Error("Cannot read file " + SystemErrorText(path, EISDIR));
+  if (::fstat(fd.get(), &st) != 0)
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot read file %1"),
+                        {SystemErrorText(path, errno)}));
+  if (S_ISDIR(st.st_mode))
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot read file %1"),
+                        {SystemErrorText(path, EISDIR)}));
   if (!S_ISREG(st.st_mode)) throw NotRegularFileError(path);
   size = static_cast<std::size_t>(st.st_size);
   return FileDescriptor(fd.release());
@@ -46,7 +54,9 @@ std::size_t readSomeAt(int fd, const std::filesystem::path& path, char* at, std:
   for (;;) {
     const ssize_t n = ::pread(fd, at, space, static_cast<off_t>(offset));
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) throw Error("Cannot read file " + SystemErrorText(path, errno));
+    if (errno != EINTR)
+      throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot read file %1"),
+                          {SystemErrorText(path, errno)}));
   }
 }
 
@@ -64,8 +74,8 @@ std::size_t readToEnd(int fd, const std::filesystem::path& path, Room room) {
 }
 
 [[noreturn]] void failOutOfMemory(const std::filesystem::path& path, std::size_t size) {
-  throw Error("Not enough memory to read '" + path.string() + "' (" + std::to_string(size) +
-              " bytes)");
+  throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Not enough memory to read '%1' (%2 bytes)"),
+                      {path.native(), std::to_string(size)}));
 }
 
 }  // namespace
@@ -101,7 +111,9 @@ FileWindow::FileWindow(const FileWindow& file, std::size_t from)
       fileSize_(from < file.FileSize() ? file.FileSize() - from : 0),
       fd_(::fcntl(file.fd_.get(), F_DUPFD_CLOEXEC, 0)),
       from_(from) {
-  if (fd_.get() < 0) throw Error("Cannot read file " + SystemErrorText(path_, errno));
+  if (fd_.get() < 0)
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot read file %1"),
+                        {SystemErrorText(path_, errno)}));
   start();
 }
 
@@ -173,16 +185,22 @@ AtomicFileWrite::AtomicFileWrite(const std::filesystem::path& target) : target_(
     return m;
   }();
   if (::stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) throw Error("Cannot write file " + SystemErrorText(target, EISDIR));
+    if (S_ISDIR(st.st_mode))
+      throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot write file %1"),
+                          {SystemErrorText(target, EISDIR)}));
     if ((st.st_mode & 0222) == 0) {
-      throw Error("Cannot write file '" + target.string() + "': the file is read-only");
+      throw Error(
+          Message(QT_TRANSLATE_NOOP("waybook", "Cannot write file '%1': the file is read-only"),
+                  {target.native()}));
     }
     mode = st.st_mode & 07777;
   }
   mode_ = mode;
   std::string pattern = target.string() + ".tmp-XXXXXX";
   fd_ = ::mkstemp(pattern.data());
-  if (fd_ < 0) throw Error("Cannot create file " + SystemErrorText(target, errno));
+  if (fd_ < 0)
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot create file %1"),
+                        {SystemErrorText(target, errno)}));
   temp_ = pattern;
 }
 
@@ -202,11 +220,15 @@ void AtomicFileWrite::fail(int error) {
   fd_ = -1;
   ::unlink(temp_.c_str());
   temp_.clear();
-  throw Error("Cannot write file " + SystemErrorText(target_, error));
+  throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot write file %1"),
+                      {SystemErrorText(target_, error)}));
 }
 
 void AtomicFileWrite::Append(std::string_view data) {
-  if (fd_ < 0) throw Error("Cannot write file '" + target_.string() + "': it is closed");
+  if (fd_ < 0) {
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot write file '%1': it is closed"),
+                        {target_.native()}));
+  }
   std::size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
@@ -233,18 +255,23 @@ void AtomicFileWrite::Finish() {
   if (::close(fd) != 0) {
     ::unlink(temp_.c_str());
     temp_.clear();
-    throw Error("Cannot write file " + SystemErrorText(target_, errno));
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot write file %1"),
+                        {SystemErrorText(target_, errno)}));
   }
 }
 
 void AtomicFileWrite::Commit() {
   Finish();
-  if (temp_.empty()) throw Error("Cannot replace file '" + target_.string() + "'");
+  if (temp_.empty()) {
+    throw Error(
+        Message(QT_TRANSLATE_NOOP("waybook", "Cannot replace file '%1'"), {target_.native()}));
+  }
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     const int error = errno;
     ::unlink(temp_.c_str());
     temp_.clear();
-    throw Error("Cannot replace file " + SystemErrorText(target_, error));
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot replace file %1"),
+                        {SystemErrorText(target_, error)}));
   }
   committed_ = true;
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "database/datapacket/error.h"
+#include "database/datapacket/message_text.h"
 
 namespace waybook {
 
@@ -93,7 +94,8 @@ size_t RecordBuilder::payloadSize() const {
 size_t RecordBuilder::packedSize() const {
   const size_t n = slots_.size();
   const size_t payload = payloadSize();
-  if (payload > 0xFFFFFFF0u || n > Record::kFieldCountMask) throw Error("A record is too large");
+  if (payload > 0xFFFFFFF0u || n > Record::kFieldCountMask)
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "A record is too large")));
   return 2 + (n + 7) / 8 + offsetWidth(payload) * (n + 1) + payload;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "database/datapacket/error.h"
+#include "database/datapacket/message_text.h"
 
 namespace waybook {
 namespace {
@@ -118,7 +119,10 @@ void CopyMarksToCategory(const DataTable& source, const std::vector<DataTable::B
     try {
       for (std::size_t field = 1; field < target.FieldCount(); ++field) {
         if (field >= source.FieldCount()) {
-          throw Error(target.Name() + ": the dropped marks have fewer fields than this table");
+          throw Error(
+              Message(QT_TRANSLATE_NOOP("waybook",
+                                        "%1: the dropped marks have fewer fields than this table"),
+                      {target.Name()}));
         }
         copyValue(source, record, field, target);
       }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <system_error>
 
+#include "database/datapacket/message_text.h"
 #include "database/project/marks_tables.h"
 #include "database/project/reindex.h"
 #include "database/project/save_commit.h"
@@ -15,8 +16,8 @@ std::string ProjectDirFromPath(std::string_view path) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(text, error);
   if (error) {
-    throw Error("Cannot open the project directory '" + std::string(path) +
-                "': " + error.message());
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot open the project directory '%1': %2"),
+                        {path, error.message()}));
   }
   std::string dir = absolute.lexically_normal().string();
   if (dir.empty() || dir.back() != std::filesystem::path::preferred_separator) {
@@ -31,8 +32,8 @@ MarksProject::MarksProject() {
 }
 
 std::string MarksProject::Caption() const {
-  if (FProjectDir.empty()) return kNoProjectCaption;
-  return kProjectCaptionPrefix + FProjectDir;
+  if (FProjectDir.empty()) return Message(kNoProjectCaption);
+  return Message(kProjectCaptionPrefix) + FProjectDir;
 }
 
 void MarksProject::OpenProject(std::string_view path) {

@@ -19,9 +19,10 @@ namespace waybook {
 
 inline constexpr const char* kCategoriesBackupFile = "Categorymarks.~sml";
 inline constexpr const char* kMarksBackupFile = "marks.~sml";
-inline constexpr const char* kBackupErrorMessage = "Create Backup File Error";
-inline constexpr const char* kNoProjectCaption = "Edit Marks";
-inline constexpr const char* kProjectCaptionPrefix = "Project :";
+inline constexpr const char* kBackupErrorMessage =
+    QT_TRANSLATE_NOOP("waybook", "Create Backup File Error");
+inline constexpr const char* kNoProjectCaption = QT_TRANSLATE_NOOP("waybook", "Edit Marks");
+inline constexpr const char* kProjectCaptionPrefix = QT_TRANSLATE_NOOP("waybook", "Project :");
 
 // A backup copy could not be made, so nothing was saved. The message is
 // "Create Backup File Error", which the window shows in a plain message box;

@@ -11,6 +11,7 @@
 #include "database/datapacket/cp1251.h"
 #include "database/datapacket/error.h"
 #include "database/datapacket/file_io.h"
+#include "database/datapacket/message_text.h"
 
 namespace waybook {
 namespace {
@@ -133,7 +134,10 @@ QImage LoadPngImage(const std::filesystem::path& file) {
   const std::string bytes = ReadFileBytes(file);
   std::string problem;
   std::optional<QImage> image = DecodeIconImage(bytes, problem);
-  if (!image) throw Error("Cannot load the icon image '" + file.string() + "': " + problem);
+  if (!image) {
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot load the icon image '%1': %2"),
+                        {file.native(), problem}));
+  }
   return std::move(*image);
 }
 

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "database/datapacket/datapacket_io.h"
+#include "database/datapacket/message_text.h"
 #include "database/project/marks_tables.h"
 #include "database/project/project.h"
 #include "database/project/table_merge.h"
@@ -19,8 +20,11 @@ Datapacket readFromDisk(const std::filesystem::path& file) {
     FileWindow window(file);
     return ReadDatapacket(window);
   } catch (const Error& e) {
-    throw SaveConflictError("The tables changed on disk and cannot be merged: '" + file.string() +
-                            "' cannot be read: " + e.what());
+    throw SaveConflictError(
+        Message(QT_TRANSLATE_NOOP("waybook",
+                                  "The tables changed on disk and cannot be merged: "
+                                  "'%1' cannot be read: %2"),
+                {file.native(), e.what()}));
   }
 }
 
@@ -30,8 +34,9 @@ TableMerge mergeTable(const DataTable& table, const Datapacket& onDisk,
   try {
     return MergePendingChanges(table.Packet(), onDisk, remap, keep);
   } catch (const MergeError& e) {
-    throw SaveConflictError("The tables changed on disk and cannot be merged: '" + file.string() +
-                            "': " + e.what());
+    throw SaveConflictError(Message(
+        QT_TRANSLATE_NOOP("waybook", "The tables changed on disk and cannot be merged: '%1': %2"),
+        {file.native(), e.what()}));
   }
 }
 
@@ -91,9 +96,11 @@ void MarksProject::mergeWithDisk(SaveReport& report, const FileStamp& catsOnDisk
   const std::filesystem::path marksFile = FProjectDir + kMarksFile;
   if (marksReindexed_) {
     throw SaveConflictError(
-        "The tables changed on disk and cannot be merged: the marks were "
-        "renumbered here (Reindex), and '" +
-        marksFile.string() + "' was saved by another program since");
+        Message(QT_TRANSLATE_NOOP("waybook",
+                                  "The tables changed on disk and cannot be merged: the marks were "
+                                  "renumbered here (Reindex), and '%1' was saved by another "
+                                  "program since"),
+                {marksFile.native()}));
   }
   const Datapacket catsNow = readFromDisk(catsFile);
   const Datapacket marksNow = readFromDisk(marksFile);

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "database/datapacket/error.h"
+#include "database/datapacket/message_text.h"
 #include "database/project/save_commit.h"
 
 namespace waybook {
@@ -222,7 +223,8 @@ void writeAll(int fd, std::string_view bytes, const std::filesystem::path& file)
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw Error("Cannot write the recovery journal " + SystemErrorText(file, errno));
+      throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot write the recovery journal %1"),
+                          {SystemErrorText(file, errno)}));
     }
     bytes.remove_prefix(std::size_t(n));
   }
@@ -232,8 +234,9 @@ void makeFolder(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
-    throw Error("Cannot create the folder of the recovery journal '" + folder.string() +
-                "': " + error.message());
+    throw Error(Message(
+        QT_TRANSLATE_NOOP("waybook", "Cannot create the folder of the recovery journal '%1': %2"),
+        {folder.native(), error.message()}));
   }
 }
 
@@ -272,7 +275,8 @@ void JournalWriter::create() {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST && slot < 1000) continue;
-      throw Error("Cannot create the recovery journal " + SystemErrorText(path, errno));
+      throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot create the recovery journal %1"),
+                          {SystemErrorText(path, errno)}));
     }
     FileDescriptor owned(fd);
     ::flock(fd, LOCK_EX | LOCK_NB);
@@ -296,17 +300,21 @@ void JournalWriter::TakeOver(const std::filesystem::path& file,
   makeFolder(folder_);
   std::string temporary = (folder_ / (file.filename().string() + ".tmp-XXXXXX")).string();
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC | O_APPEND);
-  if (fd < 0) throw Error("Cannot create the recovery journal " + SystemErrorText(file, errno));
+  if (fd < 0)
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot create the recovery journal %1"),
+                        {SystemErrorText(file, errno)}));
   FileDescriptor owned(fd);
   try {
     ::flock(fd, LOCK_EX | LOCK_NB);
     writeAll(fd, frameOf(headerPayload(projectDir_)), temporary);
     for (const JournalEntry& entry : entries) writeAll(fd, frameOf(entryPayload(entry)), temporary);
     if (::fdatasync(fd) != 0) {
-      throw Error("Cannot write the recovery journal " + SystemErrorText(temporary, errno));
+      throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot write the recovery journal %1"),
+                          {SystemErrorText(temporary, errno)}));
     }
     if (::rename(temporary.c_str(), file.c_str()) != 0) {
-      throw Error("Cannot replace the recovery journal " + SystemErrorText(file, errno));
+      throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot replace the recovery journal %1"),
+                          {SystemErrorText(file, errno)}));
     }
   } catch (...) {
     ::unlink(temporary.c_str());
@@ -319,7 +327,8 @@ void JournalWriter::TakeOver(const std::filesystem::path& file,
 void JournalWriter::Flush() {
   if (fd_ < 0 || !dirty_) return;
   if (::fdatasync(fd_) != 0) {
-    throw Error("Cannot write the recovery journal " + SystemErrorText(file_, errno));
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot write the recovery journal %1"),
+                        {SystemErrorText(file_, errno)}));
   }
   dirty_ = false;
 }
@@ -372,7 +381,10 @@ JournalContents ReadJournal(const std::filesystem::path& file) {
   const std::vector<std::string_view> frames = framesOf(bytes, contents.damaged);
   const std::optional<std::string> dir =
       frames.empty() ? std::nullopt : projectOfHeader(frames.front());
-  if (!dir) throw Error("'" + file.string() + "' is no recovery journal");
+  if (!dir) {
+    throw Error(
+        Message(QT_TRANSLATE_NOOP("waybook", "'%1' is no recovery journal"), {file.native()}));
+  }
   contents.projectDir = *dir;
   for (std::size_t i = 1; i < frames.size(); ++i) {
     std::optional<JournalEntry> entry = parseEntry(frames[i]);

@@ -7,6 +7,7 @@
 
 #include "database/datapacket/datapacket_xml.h"
 #include "database/datapacket/error.h"
+#include "database/datapacket/message_text.h"
 #include "database/table/data_table.h"
 
 namespace waybook {
@@ -63,7 +64,8 @@ void ReindexMarks(DataTable& marks) {
     }
   }
   const auto fail = [&](const std::string& reason) {
-    throw Error(marks.Name() + ": Cannot renumber the marks: " + reason);
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "%1: Cannot renumber the marks: %2"),
+                        {marks.Name(), reason}));
   };
 
   std::string text = marks.DataAsText();

@@ -5,6 +5,7 @@
 #include "database/datapacket/datapacket_io.h"
 #include "database/datapacket/error.h"
 #include "database/datapacket/file_io.h"
+#include "database/datapacket/message_text.h"
 #include "database/datapacket/value_text.h"
 
 namespace waybook {
@@ -32,7 +33,7 @@ DataTable::~DataTable() {
 void DataTable::fail(const std::string& message) const { throw Error(name_ + ": " + message); }
 
 void DataTable::checkActive() const {
-  if (!active_) fail(kClosedDataset);
+  if (!active_) fail(Message(kClosedDataset));
 }
 
 void DataTable::SetMasterSource(DataTable* master, std::string masterField,

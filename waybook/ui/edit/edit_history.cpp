@@ -208,7 +208,8 @@ QString EditHistory::nameOf(const std::vector<Change>& changes) const {
   const int count = static_cast<int>(changes.size());
   const auto nameOfRecord = [&](const Record& r) {
     const std::size_t f = table.Field("name");
-    return QStringLiteral("\"%1\"").arg(FromTableText(r.IsNull(f) ? "" : r.Raw(f)));
+    //: A record's name in quotes.
+    return tr("\"%1\"").arg(FromTableText(r.IsNull(f) ? "" : r.Raw(f)));
   };
   // Marks whose category alone changed, all to one category, moved there.
   if (marks && oneTable && first.change.kind == Kind::Modify) {

@@ -60,7 +60,7 @@ MapPanel::~MapPanel() {
 
 void MapPanel::Show1Click() {
   FMapShown_ = !FMapShown_;
-  show1_.setText(FMapShown_ ? QStringLiteral("Hide &Google") : QStringLiteral("Show &Google"));
+  show1_.setText(FMapShown_ ? tr("Hide &Google") : tr("Show &Google"));
   if (FMapShown_) {
     activate();
   } else {

@@ -1,8 +1,12 @@
 #include "ui/status/mark_measure_label.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QTimer>
+
+#include "ui/start/ui_language.h"
 
 namespace waybook {
 namespace {
@@ -11,29 +15,46 @@ constexpr double kMetresInKilometre = 1000;
 constexpr double kSquareMetresInSquareKilometre = 1e6;
 constexpr double kSquareMetresInHectare = 1e4;
 
+QString shown(const char* text, int n = -1) {
+  return QCoreApplication::translate("waybook::MarkMeasureLabel", text, nullptr, n);
+}
+
+// A measure as the interface's language writes numbers, without digit
+// groups.
+QString number(double value, int decimals) {
+  QLocale locale = ShownNumberLocale();
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return locale.toString(value, 'f', decimals);
+}
+
 QString pointCount(std::size_t points) {
-  return points == 1 ? QStringLiteral("1 point") : QStringLiteral("%1 points").arg(points);
+  return points == 1 ? shown(QT_TRANSLATE_NOOP("waybook::MarkMeasureLabel", "1 point"))
+                     : shown(QT_TRANSLATE_N_NOOP("waybook::MarkMeasureLabel", "%n points"),
+                             static_cast<int>(points));
 }
 
 // Kilometres from one on, with `decimals`; metres below.
 QString distance(double metres, int decimals) {
   if (metres >= kMetresInKilometre) {
-    return QStringLiteral("%1 km").arg(metres / kMetresInKilometre, 0, 'f', decimals);
+    return shown(QT_TRANSLATE_NOOP("waybook::MarkMeasureLabel", "%1 km"))
+        .arg(number(metres / kMetresInKilometre, decimals));
   }
-  return QStringLiteral("%1 m").arg(metres, 0, 'f', 0);
+  return shown(QT_TRANSLATE_NOOP("waybook::MarkMeasureLabel", "%1 m")).arg(number(metres, 0));
 }
 
 // Square kilometres from one on, hectares from a hundredth of one, square
 // metres below.
 QString area(double squareMetres) {
   if (squareMetres >= kSquareMetresInSquareKilometre) {
-    return QStringLiteral("%1 km\u00B2")
-        .arg(squareMetres / kSquareMetresInSquareKilometre, 0, 'f', 2);
+    return shown(QT_TRANSLATE_NOOP("waybook::MarkMeasureLabel", "%1 km²"))
+        .arg(number(squareMetres / kSquareMetresInSquareKilometre, 2));
   }
   if (squareMetres >= kSquareMetresInHectare / 100) {
-    return QStringLiteral("%1 ha").arg(squareMetres / kSquareMetresInHectare, 0, 'f', 2);
+    return shown(QT_TRANSLATE_NOOP("waybook::MarkMeasureLabel", "%1 ha"))
+        .arg(number(squareMetres / kSquareMetresInHectare, 2));
   }
-  return QStringLiteral("%1 m\u00B2").arg(squareMetres, 0, 'f', 0);
+  return shown(QT_TRANSLATE_NOOP("waybook::MarkMeasureLabel", "%1 m²"))
+      .arg(number(squareMetres, 0));
 }
 
 }  // namespace
@@ -41,16 +62,26 @@ QString area(double squareMetres) {
 QString MarkMeasureText(const TMarkMeasure& m) {
   switch (m.Shape) {
     case TMarkShape::msNone:
-      return QStringLiteral("No points");
+      return shown(QT_TRANSLATE_NOOP("waybook::MarkMeasureLabel", "No points"));
     case TMarkShape::msPoint:
-      if (!m.Finite) return QStringLiteral("Point");
-      return QStringLiteral("Point %1, %2").arg(m.Lat, 0, 'f', 6).arg(m.Lon, 0, 'f', 6);
+      if (!m.Finite) return shown(QT_TRANSLATE_NOOP("waybook::MarkMeasureLabel", "Point"));
+      //: Latitude and longitude; a language whose decimal separator is a
+      //: comma separates them otherwise.
+      return shown(QT_TRANSLATE_NOOP("waybook::MarkMeasureLabel", "Point %1, %2"))
+          .arg(number(m.Lat, 6), number(m.Lon, 6));
     case TMarkShape::msPolyline:
-      if (!m.Finite) return QStringLiteral("Path, %1").arg(pointCount(m.Points));
-      return QStringLiteral("Path, %1, %2").arg(pointCount(m.Points), distance(m.Length, 2));
+      if (!m.Finite) {
+        return shown(QT_TRANSLATE_NOOP("waybook::MarkMeasureLabel", "Path, %1"))
+            .arg(pointCount(m.Points));
+      }
+      return shown(QT_TRANSLATE_NOOP("waybook::MarkMeasureLabel", "Path, %1, %2"))
+          .arg(pointCount(m.Points), distance(m.Length, 2));
     case TMarkShape::msPolygon:
-      if (!m.Finite) return QStringLiteral("Area, %1").arg(pointCount(m.Points));
-      return QStringLiteral("Area, %1, %2 (perimeter %3)")
+      if (!m.Finite) {
+        return shown(QT_TRANSLATE_NOOP("waybook::MarkMeasureLabel", "Area, %1"))
+            .arg(pointCount(m.Points));
+      }
+      return shown(QT_TRANSLATE_NOOP("waybook::MarkMeasureLabel", "Area, %1, %2 (perimeter %3)"))
           .arg(pointCount(m.Points), area(m.Area), distance(m.Length, 1));
   }
   return {};

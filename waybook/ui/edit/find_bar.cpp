@@ -81,13 +81,37 @@ FindBar::FindBar(MarksProject& project, DataGrid& cats, DataGrid& marks, QWidget
 
 void FindBar::Start() {
   if (!project_.CDMarks().Active()) return;
-  if (isHidden()) {
-    startCategory_ = currentId(project_.CDCats());
-    startMark_ = currentId(project_.CDMarks());
-    show();
-  }
+  begin();
   field_->setFocus();
   field_->selectAll();
+}
+
+void FindBar::begin() {
+  if (!isHidden()) return;
+  startCategory_ = currentId(project_.CDCats());
+  startMark_ = currentId(project_.CDMarks());
+  show();
+}
+
+void FindBar::ShowRecords(const std::vector<DataTable::Bookmark>& records, const QString& what) {
+  DataTable& marks = project_.CDMarks();
+  if (!marks.Active()) return;
+  begin();
+  timer_.stop();
+  search_.reset();
+  {
+    const QSignalBlocker quiet(field_);
+    field_->clear();
+  }
+  field_->setPlaceholderText(what);
+  marks.ShowOnly(records);
+  marks_.Model().SetColumnShown(kCategoryColumn, true);
+  marks_.ApplyColumns();
+  count_->setText(QStringLiteral("%1 of %2")
+                      .arg(number(records.size()))
+                      .arg(number(marks.IndexOrder().size())));
+  marks_.selectAll();
+  marks_.setFocus();
 }
 
 bool FindBar::Searching() const { return project_.CDMarks().ShowingOnly(); }
@@ -96,6 +120,7 @@ void FindBar::restart() {
   timer_.stop();
   search_.reset();
   presented_ = false;
+  field_->setPlaceholderText(QStringLiteral("Find"));
   DataTable& marks = project_.CDMarks();
   const QString text = field_->text();
   if (text.isEmpty() || !marks.Active()) {
@@ -162,6 +187,7 @@ void FindBar::leave(std::optional<std::int64_t> category, std::optional<std::int
   DataTable& marks = project_.CDMarks();
   const QSignalBlocker quiet(field_);
   field_->clear();
+  field_->setPlaceholderText(QStringLiteral("Find"));
   count_->clear();
   hide();
   if (marks.Active()) marks.EndShowing();

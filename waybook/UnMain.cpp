@@ -30,6 +30,7 @@
 #include "ui/start/design_scale.h"
 #include "ui/start/recent_projects.h"
 #include "ui/start/user_settings.h"
+#include "ui/status/mark_measure_label.h"
 
 namespace waybook {
 namespace {
@@ -199,6 +200,7 @@ void TfrmMain::CreateMenus() {
   bar.addMenu(&edit_->Menu());
   journal_ = new EditJournal(project_.CDCats(), project_.CDMarks(), edit_->History().Stack(),
                              JournalFolder());
+  new MarkMeasureLabel(*this, project_.CDMarks());
   unsaved_ = new UnsavedState(*this, edit_->History().Stack(),
                               [this] { return project_.HasUnsavedChanges(); });
   journal_->SetErrorSink([this](const std::exception& error) {

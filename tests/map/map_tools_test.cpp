@@ -415,6 +415,8 @@ TEST_F(MapToolsTest, ARectangleDrawnWithCtrlSelectsTheMarksInsideForABulkEdit) {
   DataTable& cats = window_->Project().CDCats();
   EXPECT_EQ(FromTableText(cats.AsString(cats.Field("name"))), QStringLiteral("Alpha"));
   EXPECT_EQ(grid.Model().rowCount(), alphaRows);
+  EXPECT_EQ(grid.SelectedBookmarks(), std::vector<DataTable::Bookmark>{MarksTable().GetBookmark()})
+      << "the current row alone is selected, as after a click on it";
 }
 
 TEST_F(MapToolsTest, EscapeDropsTheRectangleAndShiftStaysTheZoomBox) {

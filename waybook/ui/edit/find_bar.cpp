@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,11 +191,17 @@ void FindBar::leave(std::optional<std::int64_t> category, std::optional<std::int
   field_->setPlaceholderText(QStringLiteral("Find"));
   count_->clear();
   hide();
+  // The rows selected among the results are not carried into the category
+  // (finding them there again takes most of a second for half a million);
+  // its current row is selected, as after a click on it.
+  const bool selected = marks_.selectionModel()->hasSelection();
+  marks_.clearSelection();
   if (marks.Active()) marks.EndShowing();
   marks_.Model().SetColumnShown(kCategoryColumn, false);
   marks_.ApplyColumns();
   if (category && cats.Active()) cats.LocateInteger(cats.Field("id"), *category);
   if (mark && marks.Active()) marks.LocateInteger(marks.Field("id"), *mark);
+  if (selected) marks_.SelectCurrentOnly();
   marks_.setFocus();
 }
 

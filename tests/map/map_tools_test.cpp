@@ -210,12 +210,13 @@ TEST_F(MapToolsTest, TheCurrentMarkStandsAboveTheClustersWithItsRing) {
   ShowMap(12, kLat, kLon);
   const QJsonObject before = Drawn();
   ASSERT_GE(before["clusters"].toInt(), 1);
-  ASSERT_EQ(RowNamed("Crowd 7") >= 0, true);
-  ClickRow("Crowd 7");
+  // The northmost row of the crowd: drawn in the order of their places, it
+  // would stand below the cluster's icon.
+  ClickRow("Crowd 29");
   ASSERT_TRUE(Eventually([&] { return CurrentDrawn()["own"].toBool(); }))
       << "the current mark is given singly";
   QJsonObject current = CurrentDrawn();
-  EXPECT_EQ(current["id"].toInt(), 8);
+  EXPECT_EQ(current["id"].toInt(), 30);
   EXPECT_TRUE(current["onTop"].toBool()) << "no cluster above it";
   EXPECT_TRUE(current["ring"].toBool());
   const QJsonObject drawn = Drawn();
@@ -224,21 +225,21 @@ TEST_F(MapToolsTest, TheCurrentMarkStandsAboveTheClustersWithItsRing) {
       << "it left its cluster: counted once";
   SaveShot("map_current_above_clusters");
 
-  // What the pointer meets there is the mark: a click keeps it current and
-  // does not zoom into the cluster under it.
+  // What the pointer meets at its icon's tip is the mark: a click there
+  // keeps it current and does not zoom into the cluster under it.
   const int zoom = drawn["zoom"].toInt();
-  Click(Screen(QStringLiteral("MarksScreenPoint(8)")));
+  Click(Screen(QStringLiteral("MarksAnchorPoint(30)")) - QPoint(0, 4));
   QTest::qWait(400);
   EXPECT_EQ(Drawn()["zoom"].toInt(), zoom);
-  EXPECT_EQ(CurrentMarkName(), QStringLiteral("Crowd 7"));
+  EXPECT_EQ(CurrentMarkName(), QStringLiteral("Crowd 29"));
 
   // Another mark current: the first goes back into its cluster.
-  ClickRow("Crowd 20");
-  ASSERT_TRUE(Eventually([&] { return CurrentDrawn()["id"].toInt() == 21; }));
+  ClickRow("Crowd 26");
+  ASSERT_TRUE(Eventually([&] { return CurrentDrawn()["id"].toInt() == 27; }));
   ASSERT_TRUE(Eventually([&] { return CurrentDrawn()["own"].toBool(); }));
   EXPECT_TRUE(CurrentDrawn()["onTop"].toBool());
   ASSERT_TRUE(
-      Eventually([&] { return !PageValue(*map_, QStringLiteral("!!marks.byId[8]")).toBool(); }));
+      Eventually([&] { return !PageValue(*map_, QStringLiteral("!!marks.byId[30]")).toBool(); }));
 }
 
 TEST_F(MapToolsTest, MarkerZeroFollowsTheDraggedPointAndItsUndo) {

@@ -303,17 +303,18 @@ function MarksDrawn() {
 }
 
 // How the current mark is drawn, for the program's tests: whether it is
-// drawn as a mark of its own, whether it is what the pointer meets at its
-// place (no cluster above it), and whether its ring is on the map.
+// drawn as a mark of its own, whether it is what the pointer meets just
+// above its place (no cluster over its icon's tip), and whether its ring is
+// on the map.
 function MarksCurrentDrawn() {
   var mark = edit.mark;
   var layer = mark && mark.id !== null ? marks.byId[mark.id] : null;
   var element = layer && layer.getElement ? layer.getElement() : null;
   var onTop = false;
   if (element) {
-    var at = elementCentre(element);
+    var at = map.latLngToContainerPoint(layer.getLatLng());
     var box = map.getContainer().getBoundingClientRect();
-    var hit = document.elementFromPoint(box.left + at[0], box.top + at[1]);
+    var hit = document.elementFromPoint(box.left + at.x, box.top + at.y - 4);
     onTop = hit === element || element.contains(hit);
   }
   return {

@@ -215,9 +215,10 @@ TEST_F(MapToolsTest, TheCurrentMarkStandsAboveTheClustersWithItsRing) {
   ClickRow("Crowd 29");
   ASSERT_TRUE(Eventually([&] { return CurrentDrawn()["own"].toBool(); }))
       << "the current mark is given singly";
-  QJsonObject current = CurrentDrawn();
+  EXPECT_TRUE(Eventually([&] { return CurrentDrawn()["onTop"].toBool(); }))
+      << "no cluster above it";
+  const QJsonObject current = CurrentDrawn();
   EXPECT_EQ(current["id"].toInt(), 30);
-  EXPECT_TRUE(current["onTop"].toBool()) << "no cluster above it";
   EXPECT_TRUE(current["ring"].toBool());
   const QJsonObject drawn = Drawn();
   EXPECT_EQ(drawn["markers"].toInt() + drawn["shapes"].toInt() + drawn["clustered"].toInt(),

@@ -30,6 +30,7 @@
 #include "ui/start/design_scale.h"
 #include "ui/start/recent_projects.h"
 #include "ui/start/user_settings.h"
+#include "ui/start/window_layout.h"
 #include "ui/status/mark_measure_label.h"
 
 namespace waybook {
@@ -140,6 +141,7 @@ void TfrmMain::FormCreate() {
   UpdateCaption();
   move(DesignedWindowPlace(scale));
   resize(ScaledWidth(kDesignedWidth, scale), ScaledWidth(kDesignedHeight, scale));
+  RestoreWindowLayout(*this, *layout_.Splitter1, *map_);
 }
 
 // The menu bar's items have access keys (Alt and the underlined letter).
@@ -686,7 +688,8 @@ void TfrmMain::Reindex1Click() {
   unsaved_->Refresh();
 }
 
-// The new window opens at the designed position and moves 20 pixels right
+// The new window opens where windows open (the designed place, or the one
+// the last window closed was left at) and moves 20 pixels right
 // and down, unless opening the chosen folder failed.
 void TfrmMain::New1Click() {
   auto created = std::make_unique<TfrmMain>(dialogs_, exeDir_, mainForm_);
@@ -882,6 +885,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     }
   }
   event->accept();
+  RememberWindowLayout(*this, *layout_.Splitter1, *map_);
   if (IsMainForm()) QCoreApplication::exit(0);
 }
 

@@ -90,8 +90,10 @@ void MapPanel::SetShownWidth(int width) {
   if (FMapShown_) setPanelWidth(shownWidth_);
 }
 
+// Showing the map widens the panel to the width the window opened with
+// (the designed 400 pixels, or the one the last window was closed with),
+// whatever the splitter made of it meanwhile.
 void MapPanel::Show1Click() {
-  if (FMapShown_) shownWidth_ = ShownWidth();
   FMapShown_ = !FMapShown_;
   show1_.setText(FMapShown_ ? QStringLiteral("Hide &Google") : QStringLiteral("Show &Google"));
   if (FMapShown_) {

@@ -38,8 +38,8 @@ class MapPanel : public QObject {
   ~MapPanel() override;
 
   bool MapShown() const { return FMapShown_; }
-  // The panel's width while the map is shown: what the user last made of
-  // it with the splitter, else the designed 400 pixels.
+  // The panel's width while the map is shown: what the user made of it
+  // with the splitter while it is shown, else the width it is shown at.
   int ShownWidth() const;
   void SetShownWidth(int width);
   // Shows or hides the map.

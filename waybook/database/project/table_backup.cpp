@@ -103,6 +103,13 @@ std::uint32_t copyBackup(std::optional<AtomicFileWrite>& write, const std::files
   return crc;
 }
 
+void flushFile(const std::filesystem::path& file, const std::filesystem::path& shownAs) {
+  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (fd.get() < 0 || ::fsync(fd.get()) != 0) {
+    throw Error("Cannot write file " + SystemErrorText(shownAs, errno));
+  }
+}
+
 }  // namespace
 
 std::uint32_t Crc32OfFile(const std::filesystem::path& file) {
@@ -135,7 +142,10 @@ std::uint32_t PrepareBackup(std::optional<AtomicFileWrite>& write,
     if (std::optional<std::filesystem::path> link = linkedBackup(table, backup)) {
       write.emplace(backup, AtomicFileWrite::Finished{*link});
       // The new name is the table file as it is: its bytes are read, when
-      // they must be, from there.
+      // they must be, from there. Another program may have written it
+      // without flushing it: it is flushed as a copy would be (at no cost
+      // when it is on disk already).
+      flushFile(write->Temporary(), backup);
       return crcKnown ? known.crc : Crc32OfFile(write->Temporary());
     }
     return copyBackup(write, table, backup);

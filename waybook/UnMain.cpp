@@ -32,6 +32,7 @@
 #include "ui/start/design_scale.h"
 #include "ui/start/recent_projects.h"
 #include "ui/start/user_settings.h"
+#include "ui/start/window_layout.h"
 #include "ui/status/mark_measure_label.h"
 
 namespace waybook {
@@ -150,6 +151,7 @@ void TfrmMain::FormCreate() {
   UpdateCaption();
   move(DesignedWindowPlace(scale));
   resize(ScaledWidth(kDesignedWidth, scale), ScaledWidth(kDesignedHeight, scale));
+  RestoreWindowLayout(*this, *layout_.Splitter1, *map_);
 }
 
 // The menu bar's items have access keys (Alt and the underlined letter).
@@ -240,7 +242,9 @@ void TfrmMain::CreateMenus() {
        [this](TMarkShape shape, const std::vector<GeoPoint>& points) {
          PlaceNewMark(shape, points);
        },
-       [this](const std::exception& error) { ReportErrorLater(FromMessageText(error.what())); }},
+       [this](const std::exception& error) { ReportErrorLater(FromMessageText(error.what())); },
+       [this] { return GRMarks_->SelectedBookmarks(); },
+       [this](const std::vector<DataTable::Bookmark>& records) { ShowMarksOfArea(records); }},
       this);
   QMenu* newOnMap = edit_->Menu().addMenu(tr("New mark on map"));
   newOnMap->menuAction()->setObjectName(QStringLiteral("NewMarkOnMap1"));
@@ -697,7 +701,8 @@ void TfrmMain::Reindex1Click() {
   unsaved_->Refresh();
 }
 
-// The new window opens at the designed position and moves 20 pixels right
+// The new window opens where windows open (the designed place, or the one
+// the last window closed was left at) and moves 20 pixels right
 // and down, unless opening the chosen folder failed.
 void TfrmMain::New1Click() {
   auto created = std::make_unique<TfrmMain>(dialogs_, exeDir_, mainForm_);
@@ -841,6 +846,13 @@ void TfrmMain::GoToMark(std::int64_t id) {
   }
 }
 
+// The marks inside a rectangle drawn on the map become the marks grid's
+// rows, as the results of a search, all selected.
+void TfrmMain::ShowMarksOfArea(const std::vector<DataTable::Bookmark>& records) {
+  for (DataTable* table : {&project_.CDCats(), &project_.CDMarks()}) table->CheckBrowseMode();
+  find_->ShowRecords(records, QStringLiteral("Map area"));
+}
+
 void TfrmMain::PlaceNewMark(TMarkShape shape, const std::vector<GeoPoint>& points) {
   DataTable& cats = project_.CDCats();
   if (!cats.Active() || cats.IsEmpty()) {
@@ -888,6 +900,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     }
   }
   event->accept();
+  RememberWindowLayout(*this, *layout_.Splitter1, *map_);
   if (IsMainForm()) QCoreApplication::exit(0);
 }
 

@@ -1,13 +1,21 @@
 // waybook-bench-startup: what two builds of waybook cost at start, run in
-// turns on the sample project.
+// turns on the sample project, or with --marks on a generated project of
+// that many point marks (as the export benchmark makes them), where the
+// open of the tables weighs.
 //
-//   waybook-bench-startup OLD_EXE NEW_EXE [--runs 20]
+//   waybook-bench-startup OLD_EXE NEW_EXE [--runs 20] [--marks 200000]
+//
+// OLD_EXE is typically a build of an earlier commit, made apart from the
+// working tree:
+//   git archive <commit> | tar -x -C /tmp/old && cmake -S /tmp/old -B /tmp/old/build
+//   -G Ninja && cmake --build /tmp/old/build --target waybook
 //
 // Measured for each, the median and the best of the runs:
 //   window   process start to the first window painted (offscreen platform;
 //            a preloaded probe reports the paint and ends the process)
 //   batch    "waybook -exportWPT" on the sample project, start to exit
-// Target: NEW - OLD <= 10 ms for both.
+// Target: NEW - OLD <= 10 ms for both on the sample project; with --marks,
+// NEW / OLD <= 1.05 for the batch.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -15,10 +23,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "point_project.h"
 #include "process_run.h"
 
 namespace {
@@ -34,10 +44,13 @@ struct Build {
 };
 
 // The sample project with the executable (and a map plugin beside it, if
-// any) in its tables' folder, as run.sh installs it.
-fs::path Install(const fs::path& work, const std::string& label, const fs::path& exe) {
+// any) in its tables' folder, as run.sh installs it; with `tables`, their
+// tables in place of the sample's.
+fs::path Install(const fs::path& work, const std::string& label, const fs::path& exe,
+                 const waybook::generator::GeneratedProject* tables) {
   const fs::path root = work / label;
   fs::copy(WAYBOOK_SAMPLE_DIR, root, fs::copy_options::recursive);
+  if (tables != nullptr) waybook::generator::WriteProjectTables(root / "marksdb", *tables);
   const fs::path installed = root / "marksdb" / "waybook";
   fs::copy_file(exe, installed);
   const fs::path plugin = exe.parent_path() / "waybook_map.so";
@@ -73,16 +86,19 @@ double Median(std::vector<double> values) {
 int main(int argc, char** argv) {
   std::vector<std::string> exes;
   int runs = 20;
+  long marks = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--runs" && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--marks" && i + 1 < argc) {
+      marks = std::max(1L, std::atol(argv[++i]));
     } else {
       exes.push_back(arg);
     }
   }
   if (exes.size() != 2) {
-    std::fprintf(stderr, "usage: waybook-bench-startup OLD_EXE NEW_EXE [--runs N]\n");
+    std::fprintf(stderr, "usage: waybook-bench-startup OLD_EXE NEW_EXE [--runs N] [--marks N]\n");
     return 2;
   }
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -90,8 +106,12 @@ int main(int argc, char** argv) {
       fs::temp_directory_path() / ("waybook-bench-startup-" + std::to_string(::getpid()));
   try {
     fs::create_directories(work);
-    std::vector<Build> builds = {{"old", Install(work, "old", exes[0]), {}, {}},
-                                 {"new", Install(work, "new", exes[1]), {}, {}}};
+    std::optional<waybook::generator::GeneratedProject> tables;
+    if (marks > 0) tables = waybook::bench::PointMarkProject(marks);
+    const waybook::generator::GeneratedProject* generated = tables ? &*tables : nullptr;
+    std::vector<Build> builds = {{"old", Install(work, "old", exes[0], generated), {}, {}},
+                                 {"new", Install(work, "new", exes[1], generated), {}, {}}};
+    tables.reset();
     for (Build& build : builds) {  // a first run of each warms the disk cache
       WindowMs(build, WAYBOOK_PROBE);
       BatchMs(build);
@@ -112,6 +132,11 @@ int main(int argc, char** argv) {
         "new - old  window %+6.1f ms   batch %+6.1f ms   (target <= +10 each; medians of %d)\n",
         Median(builds[1].window) - Median(builds[0].window),
         Median(builds[1].batch) - Median(builds[0].batch), runs);
+    if (marks > 0) {
+      std::printf("%ld marks: new / old  window %.2f   batch %.2f   (target: batch <= 1.05)\n",
+                  marks, Median(builds[1].window) / Median(builds[0].window),
+                  Median(builds[1].batch) / Median(builds[0].batch));
+    }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "waybook-bench-startup: %s\n", error.what());
     fs::remove_all(work);

@@ -1,15 +1,21 @@
-// waybook-bench-project: SaveProject and ReindexMarks on a generated project,
-// against the plain work they cannot avoid.
+// waybook-bench-project: OpenProject, SaveProject and ReindexMarks on a
+// generated project, against the plain work they cannot avoid.
 //
 //   waybook-bench-project [--marks 1000000] [--runs 3] [--dir D] [--keep]
 //
 // References, measured the same way in the same process:
 //   write   both tables' saved text built and written as one replacing
-//           write each (WriteXml into an AtomicFileWrite); for the save with
-//           edits, with the same edits pending
-//   copy    both table files copied to a second name (std::filesystem::copy_file)
+//           write each (WriteXml into an AtomicFileWrite, which flushes the
+//           file to disk): what a durable save costs at least; for the save
+//           with edits, with the same edits pending
+//   copy    both table files copied to a second name (std::filesystem::copy_file),
+//           for comparison: what backups by copying would add
 //   marks   the marks table alone written as in `write`
-// Targets: save <= 1.2 x (write + copy); reindex <= 2.5 x marks.
+//   bytes   both table files read whole and every row start found (memchr)
+// The open runs in a process of its own (this program started again with
+// --open DIR), so that its peak memory is its own.
+// Targets: save <= 1.3 x write; reindex <= 2.5 x marks; open <= 1.0 s at
+// 1,000,000 marks with a peak no larger than the marks file.
 // Every figure is the best of --runs runs.
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -19,6 +25,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -29,6 +36,7 @@
 #include "database/project/marks_tables.h"
 #include "database/project/project.h"
 #include "database/table/data_table.h"
+#include "process_run.h"
 #include "project_generator.h"
 
 namespace {
@@ -79,7 +87,49 @@ double peakMegabytes() {
   return double(usage.ru_maxrss) / 1024.0;
 }
 
-int run(const waybook::bench::BenchOptions& options) {
+// Reads both tables whole and finds every row's start: what an open cannot
+// do faster. Returns the rows found.
+std::size_t passOverBytes(const fs::path& dir) {
+  std::size_t rows = 0;
+  for (const char* file : {waybook::kCategoriesFile, waybook::kMarksFile}) {
+    const std::string bytes = waybook::ReadFileBytes(dir / file);
+    for (const char* p = bytes.data();
+         (p = static_cast<const char*>(
+              std::memchr(p, '<', std::size_t(bytes.data() + bytes.size() - p)))) != nullptr;
+         ++p) {
+      rows +=
+          std::string_view(p, std::size_t(bytes.data() + bytes.size() - p)).starts_with("<ROW ");
+    }
+  }
+  return rows;
+}
+
+// The child's side of the open: opens the project, prints its seconds.
+int openOnly(const char* dir) {
+  MarksProject project;
+  std::printf("%.6f\n", secondsOf([&] { project.OpenProject(dir); }));
+  return 0;
+}
+
+struct OpenTimes {
+  double wall = 1e300;
+  long peakKilobytes = 0;
+};
+
+OpenTimes openInChild(const char* self, const fs::path& dir, int runs) {
+  OpenTimes best;
+  for (int i = 0; i < runs; ++i) {
+    sync();
+    const waybook::bench::ProcessResult child =
+        waybook::bench::RunProcess({self, "--open", dir.string()});
+    if (child.exitCode != 0) throw std::runtime_error("the open in a process of its own failed");
+    best.wall = std::min(best.wall, std::stod(child.output));
+    best.peakKilobytes = std::max(best.peakKilobytes, child.peakKilobytes);
+  }
+  return best;
+}
+
+int run(const waybook::bench::BenchOptions& options, const char* self) {
   const waybook::bench::ScratchFolder scratch(options, "waybook-bench-project");
   const fs::path& dir = scratch.Path();
   waybook::generator::GeneratorOptions generatorOptions;
@@ -90,9 +140,16 @@ int run(const waybook::bench::BenchOptions& options) {
   });
   const auto catsFile = dir / waybook::kCategoriesFile;
   const auto marksFile = dir / waybook::kMarksFile;
+  // The references write beside the tables: a save that found its tables
+  // rewritten would merge with them first.
+  const auto writtenCats = dir / "written-cats";
+  const auto writtenMarks = dir / "written-marks";
   std::fprintf(stderr, "%ld marks: %.1f MB in %s, generated in %.1f s\n", options.marks,
                double(fs::file_size(marksFile)) / 1e6, dir.c_str(), generateSeconds);
 
+  BestTime bytes;
+  for (int i = 0; i < options.runs; ++i) bytes.Keep(timeOf([&] { passOverBytes(dir); }));
+  const OpenTimes open = openInChild(self, dir, options.runs);
   MarksProject project;
   const double openSeconds = secondsOf([&] { project.OpenProject(dir.string()); });
 
@@ -102,10 +159,10 @@ int run(const waybook::bench::BenchOptions& options) {
     // an open is slower (memory the open left behind), so one is built untimed.
     if (i > 0) project.OpenProject(dir.string());
     project.CDMarks().XmlText(waybook::XmlWriteMode::Merged);
-    marksWrite.Keep(timeOf([&] { writeTable(project.CDMarks(), marksFile); }));
+    marksWrite.Keep(timeOf([&] { writeTable(project.CDMarks(), writtenMarks); }));
     write.Keep(timeOf([&] {
-      writeTable(project.CDCats(), catsFile);
-      writeTable(project.CDMarks(), marksFile);
+      writeTable(project.CDCats(), writtenCats);
+      writeTable(project.CDMarks(), writtenMarks);
     }));
     copy.Keep(timeOf([&] {
       fs::copy_file(catsFile, dir / "copy-cats", fs::copy_options::overwrite_existing);
@@ -114,8 +171,8 @@ int run(const waybook::bench::BenchOptions& options) {
     save.Keep(timeOf([&] { project.SaveProject(); }));
     editBoth(project);
     editedWrite.Keep(timeOf([&] {
-      writeTable(project.CDCats(), catsFile);
-      writeTable(project.CDMarks(), marksFile);
+      writeTable(project.CDCats(), writtenCats);
+      writeTable(project.CDMarks(), writtenMarks);
     }));
     editedSave.Keep(timeOf([&] { project.SaveProject(); }));
     reindex.Keep(timeOf([&] { project.ReindexMarks(); }));
@@ -124,20 +181,26 @@ int run(const waybook::bench::BenchOptions& options) {
     fromText.Keep(timeOf([&] { project.CDMarks().SetDataFromText(text); }));
   }
 
-  const double reference = write.wall + copy.wall;
-  const double cpuReference = write.cpu + copy.cpu;
-  std::printf("marks %ld, marks.sml %.1f MB, open %.3f s, peak %.0f MB\n", options.marks,
-              double(fs::file_size(marksFile)) / 1e6, openSeconds, peakMegabytes());
+  const double reference = write.wall;
+  const double cpuReference = write.cpu;
+  const double marksMegabytes = double(fs::file_size(marksFile)) / 1e6;
+  std::printf("marks %ld, marks.sml %.1f MB, open here %.3f s, this process's peak %.0f MB\n",
+              options.marks, marksMegabytes, openSeconds, peakMegabytes());
+  std::printf(
+      "OpenProject alone %.3f s (%.2f x the pass over the bytes, %.3f s), "
+      "peak %.0f MB (%.2f x marks.sml)\n",
+      open.wall, open.wall / bytes.wall, bytes.wall, double(open.peakKilobytes) * 1024 / 1e6,
+      double(open.peakKilobytes) * 1024 / 1e6 / marksMegabytes);
   std::printf("%-34s %9s %7s %9s %7s\n", "best of runs", "wall s", "ratio", "cpu s", "ratio");
   const auto line = [](const char* name, const BestTime& b, double wallRef, double cpuRef) {
     std::printf("%-34s %9.3f %7.2f %9.3f %7.2f\n", name, b.wall, b.wall / wallRef, b.cpu,
                 b.cpu / cpuRef);
   };
-  line("write both (reference part)", write, reference, cpuReference);
-  line("copy both (reference part)", copy, reference, cpuReference);
+  line("write both (reference)", write, reference, cpuReference);
+  line("copy both (for comparison)", copy, reference, cpuReference);
   line("SaveProject unchanged", save, reference, cpuReference);
-  const double editedReference = editedWrite.wall + copy.wall;
-  const double editedCpuReference = editedWrite.cpu + copy.cpu;
+  const double editedReference = editedWrite.wall;
+  const double editedCpuReference = editedWrite.cpu;
   line("write both, one edit per table", editedWrite, editedReference, editedCpuReference);
   line("SaveProject one edit per table", editedSave, editedReference, editedCpuReference);
   line("write marks alone (reference)", marksWrite, marksWrite.wall, marksWrite.cpu);
@@ -145,8 +208,8 @@ int run(const waybook::bench::BenchOptions& options) {
   line("  DataAsText alone", dataAsText, marksWrite.wall, marksWrite.cpu);
   line("  SetDataFromText alone", fromText, marksWrite.wall, marksWrite.cpu);
   std::printf(
-      "targets: SaveProject <= 1.2 x (write both + copy both); "
-      "ReindexMarks <= 2.5 x write marks alone\n");
+      "targets: SaveProject <= 1.3 x write both; ReindexMarks <= 2.5 x write marks alone; "
+      "OpenProject <= 1.0 s at 1,000,000 marks, peak <= 1.0 x marks.sml\n");
   return 0;
 }
 
@@ -154,7 +217,8 @@ int run(const waybook::bench::BenchOptions& options) {
 
 int main(int argc, char** argv) {
   try {
-    return run(waybook::bench::ParseBenchOptions(argc, argv, "waybook-bench-project"));
+    if (argc == 3 && std::string_view(argv[1]) == "--open") return openOnly(argv[2]);
+    return run(waybook::bench::ParseBenchOptions(argc, argv, "waybook-bench-project"), argv[0]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "waybook-bench-project: %s\n", e.what());
     return 1;

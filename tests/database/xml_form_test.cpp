@@ -58,6 +58,31 @@ TEST(XmlForm, EscapesEverySpecialCharacter) {
   EXPECT_EQ(out, "&#009;&gt;&quot;\x01\xFF");
 }
 
+// Escaping looks at many bytes at a time: a special byte is escaped wherever
+// it falls in a long text, and the bytes around it stay as they were.
+TEST(XmlForm, EscapesSpecialBytesAtEveryPlaceOfALongText) {
+  const std::string plain = "Plain text, Cyrillic \xCF\xF0\xE8 and digits 0123456789 ok";
+  for (const auto& [special, reference] : {std::pair<char, std::string>{'<', "&lt;"},
+                                           {'"', "&quot;"},
+                                           {'\n', "&#010;"},
+                                           {'\\', "&#092;"},
+                                           {'&', "&amp;"}}) {
+    for (std::size_t at = 0; at <= plain.size(); ++at) {
+      std::string text = plain;
+      text.insert(at, 1, special);
+      std::string out = "[";
+      AppendEscaped(out, text);
+      ASSERT_EQ(out, "[" + plain.substr(0, at) + reference + plain.substr(at)) << at;
+    }
+  }
+  std::string all(40, '\'');
+  std::string out;
+  AppendEscaped(out, all);
+  std::string expected;
+  for (std::size_t i = 0; i < all.size(); ++i) expected += "&apos;";
+  EXPECT_EQ(out, expected);
+}
+
 TEST(XmlForm, NullFieldsAreLeftOutAndReadBackAsNull) {
   const auto p = MarksPacket({{7, "Well", 1, 0, std::nullopt, std::nullopt}}, 8);
   const std::string text = Written(p);

@@ -4,6 +4,7 @@
 // tests never reach the network.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "UnMain.h"
+#include "database/project/recovery_journal.h"
 #include "page_probe.h"
 #include "ui/map/map_view.h"
 #include "ui/start/window_application.h"
@@ -298,6 +301,27 @@ TEST_F(MapWindowTest, ThePanelComesBackAt400PixelsAfterTheSplitterMoved) {
   EXPECT_EQ(PanelWidth(*window), 2);
   ClickMenu(*window, "Show1");
   EXPECT_EQ(PanelWidth(*window), 400);
+}
+
+// A window gives the map the width the last window closed left it at (the
+// 400 pixels only without one); that width is what the splitter made of it.
+TEST_F(MapWindowTest, TheMapTakesTheWidthTheLastWindowLeftIt) {
+  const QString layout = QString::fromStdString((JournalFolder() / "window.ini").string());
+  {
+    QSettings file(layout, QSettings::IniFormat);
+    file.setValue("window/mapWidth", 520);
+  }
+  auto window = LoadedWindow();
+  ShowMap(*window);
+  EXPECT_EQ(PanelWidth(*window), 520);
+  auto* splitter = window->findChild<QSplitter*>(QStringLiteral("Splitter2"));
+  QSplitterHandle* handle = splitter->handle(1);
+  const QPoint grip = handle->rect().center();
+  QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+  QTest::mouseMove(handle, grip + QPoint(100, 0));
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(100, 0));
+  EXPECT_EQ(window->Map().ShownWidth(), 420);
+  QFile::remove(layout);
 }
 
 // The map opens in the panel, with no note in its place, and the page

@@ -48,7 +48,7 @@ fi
 
 points=0
 failed=0
-for calls in "rename,renameat,renameat2" "write,pwrite64" "fsync,fdatasync" "copy_file_range" \
+for calls in "rename,renameat,renameat2" "write,pwrite64" "fsync,fdatasync" "copy_file_range" "link,linkat" \
              "unlink,unlinkat"; do
   fresh
   import strace -f -qq -o "$work/calls.log" -e trace="$calls"

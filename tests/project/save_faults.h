@@ -4,7 +4,9 @@
 #include <sys/resource.h>
 
 #include <cstddef>
+#include <exception>
 #include <filesystem>
+#include <functional>
 
 namespace waybook::project_test {
 
@@ -43,6 +45,12 @@ class FileSizeLimit {
   rlimit previous_{};
   void (*previousHandler_)(int) = nullptr;
 };
+
+// Runs `action` as on a file system without hard links: in a thread of its
+// own whose link() and linkat() calls fail with EPERM, as a FAT file system
+// answers them. Rethrows what the action throws. Returns false, without
+// running it, where the system cannot filter calls so.
+bool RunWithoutHardLinks(const std::function<void()>& action);
 
 // The bytes a file of that size takes on a tmpfs.
 std::size_t PagesOf(std::size_t bytes);

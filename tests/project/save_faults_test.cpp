@@ -39,6 +39,9 @@ struct FaultCase {
   const char* messagePattern;  // found in the message, or in the detail of a backup error
   bool catsBackupRefreshed;    // else the earlier backup is still there, whole
   bool marksBackupRefreshed;
+  // The folder's file system takes hard links, so that the backups are new
+  // names of the tables and take no space; else they are copies.
+  bool hardLinks = true;
 };
 
 const FaultCase kFaultCases[] = {
@@ -50,21 +53,33 @@ const FaultCase kFaultCases[] = {
     {"DiskFullWritingMarks", Fault::DiskFullWritingMarks, false,
      "/marks.sml': No space left on device", true, true},
     {"DiskFullMakingMarksBackup", Fault::DiskFullMakingMarksBackup, true,
-     "marks.~sml'.*: No space left on device", false, false},
+     "marks.~sml'.*: No space left on device", false, false, false},
+    {"DiskFullWhereMarksBackupIsALink", Fault::DiskFullMakingMarksBackup, false,
+     "/marks.sml': No space left on device", true, true},
     {"SizeLimitWritingMarks", Fault::SizeLimitWritingMarks, false, "/marks.sml': File too large",
      true, true},
     {"SizeLimitMakingMarksBackup", Fault::SizeLimitMakingMarksBackup, true,
-     "marks.~sml'.*: File too large", false, false},
+     "marks.~sml'.*: File too large", false, false, false},
+    {"SizeLimitWhereMarksBackupIsALink", Fault::SizeLimitMakingMarksBackup, false,
+     "/marks.sml': File too large", true, true},
+    {"ReadOnlyMarksFileWithoutHardLinks", Fault::ReadOnlyMarksFile, false,
+     "marks.sml': the file is read-only", true, true, false},
+    {"DiskFullWritingMarksWithoutHardLinks", Fault::DiskFullWritingMarks, false,
+     "/marks.sml': No space left on device", true, true, false},
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class SaveFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
-std::string messageOf(MarksProject& project, bool& wasBackupError) {
+std::string messageOf(MarksProject& project, bool hardLinks, bool& wasBackupError) {
   wasBackupError = false;
   try {
-    project.SaveProject();
+    if (hardLinks) {
+      project.SaveProject();
+    } else if (!project_test::RunWithoutHardLinks([&] { project.SaveProject(); })) {
+      return "cannot refuse hard links here";
+    }
   } catch (const BackupError& e) {
     wasBackupError = true;
     return std::string(e.what()) + " / " + e.Detail();
@@ -81,6 +96,9 @@ TEST_P(SaveFaultTest, NothingOnDiskIsDamagedAndTheEditsStillCount) {
                           (c.fault == Fault::ReadOnlyFolder && ::geteuid() == 0);
   if (needsTmpfs && !project_test::CanMount()) {
     GTEST_SKIP() << "needs a tmpfs of its own, and this process cannot mount one";
+  }
+  if (!c.hardLinks && !project_test::RunWithoutHardLinks([] {})) {
+    GTEST_SKIP() << "needs to refuse hard links, and this system cannot filter its calls";
   }
   project_test::TempDir temp;
   const std::filesystem::path dir = temp.path() / "project";
@@ -120,9 +138,10 @@ TEST_P(SaveFaultTest, NothingOnDiskIsDamagedAndTheEditsStillCount) {
   const std::size_t newMarksSize = marks.XmlText(XmlWriteMode::Merged).size();
   std::size_t used = 0;
   for (const auto& [name, bytes] : before) used += project_test::PagesOf(bytes.size());
-  const std::size_t afterBackups = used - 2 * project_test::PagesOf(1) +
-                                   project_test::PagesOf(catsSize) +
-                                   project_test::PagesOf(marksSize);
+  // The earlier backups are replaced: by copies, or by new names of the tables.
+  const std::size_t afterBackups =
+      used - 2 * project_test::PagesOf(1) +
+      (c.hardLinks ? 0 : project_test::PagesOf(catsSize) + project_test::PagesOf(marksSize));
   std::optional<project_test::FileSizeLimit> sizeLimit;
   switch (c.fault) {
     case Fault::ReadOnlyCategoriesFile:
@@ -155,7 +174,7 @@ TEST_P(SaveFaultTest, NothingOnDiskIsDamagedAndTheEditsStillCount) {
   }
 
   bool wasBackupError = false;
-  const std::string message = messageOf(project, wasBackupError);
+  const std::string message = messageOf(project, c.hardLinks, wasBackupError);
 
   sizeLimit.reset();
   if (tmpfs) {

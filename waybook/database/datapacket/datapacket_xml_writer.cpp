@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <string>
+#include <vector>
 
 #include "database/datapacket/datapacket_xml.h"
 #include "database/datapacket/value_text.h"
@@ -14,42 +18,99 @@ void appendAttribute(std::string& out, std::string_view name, std::string_view v
   out += '"';
 }
 
-void appendValue(std::string& out, const FieldDef& def, const Record& record, std::size_t f) {
-  out += ' ';
-  out += def.attrName;
-  out += "=\"";
-  switch (def.kind) {
-    case FieldKind::Integer:
-      AppendInteger(out, record.Int(f));
-      break;
-    case FieldKind::Boolean:
-      out += record.Bool(f) ? "TRUE" : "FALSE";
-      break;
-    case FieldKind::Float:
-      AppendFloat(out, record.Float(f));
-      break;
-    case FieldKind::Bytes:
-      AppendBase64(out, record.Raw(f));
-      break;
-    case FieldKind::Text:
-    case FieldKind::Verbatim:
-      AppendEscaped(out, record.Raw(f));
-      break;
+// The text of the rows, written through a pointer into a buffer kept at its
+// full size (growing it clears the new part once, not each append); the
+// bytes before used() are the text.
+class RowText {
+ public:
+  explicit RowText(std::string& out) : out_(out), used_(out.size()) {}
+  // Room for `bytes` more at the end; Done gives back where the writing ended.
+  char* Room(std::size_t bytes) {
+    if (used_ + bytes > out_.size()) out_.resize(std::max(out_.size() * 2, used_ + bytes));
+    return out_.data() + used_;
   }
-  out += '"';
+  void Done(const char* end) { used_ = std::size_t(end - out_.data()); }
+  std::string_view Text() const { return {out_.data(), used_}; }
+  void Clear() { used_ = 0; }
+  // Cuts the string to the text.
+  void Finish() { out_.resize(used_); }
+
+ private:
+  std::string& out_;
+  std::size_t used_;
+};
+
+// ' name="' of each field, as its values begin.
+std::vector<std::string> valueOpenings(const Datapacket& packet) {
+  std::vector<std::string> openings;
+  for (const FieldDef& def : packet.fields) openings.push_back(' ' + def.attrName + "=\"");
+  return openings;
 }
 
-void appendRow(std::string& out, const Datapacket& packet, const PacketRow& row, bool withState) {
-  out += "<ROW";
+char* put(char* to, std::string_view text) {
+  std::memcpy(to, text.data(), text.size());
+  return to + text.size();
+}
+
+// The most bytes a value of the field can take as text.
+std::size_t valueRoom(const FieldDef& def, const Record& record, std::size_t f) {
+  switch (def.kind) {
+    case FieldKind::Integer:
+      return 20;
+    case FieldKind::Boolean:
+      return 5;
+    case FieldKind::Float:
+      return kFloatRoom;
+    case FieldKind::Bytes:
+      return (record.Raw(f).size() + 2) / 3 * 4;
+    case FieldKind::Text:
+    case FieldKind::Verbatim:
+      break;
+  }
+  return record.Raw(f).size() * 6;
+}
+
+char* writeValue(char* to, const FieldDef& def, const Record& record, std::size_t f) {
+  switch (def.kind) {
+    case FieldKind::Integer:
+      return WriteInteger(to, record.Int(f));
+    case FieldKind::Boolean:
+      return put(to, record.Bool(f) ? "TRUE" : "FALSE");
+    case FieldKind::Float:
+      return WriteFloat(to, record.Float(f));
+    case FieldKind::Bytes:
+      return WriteBase64(to, record.Raw(f));
+    case FieldKind::Text:
+    case FieldKind::Verbatim:
+      break;
+  }
+  return WriteEscaped(to, record.Raw(f));
+}
+
+void appendRow(RowText& out, const Datapacket& packet, const std::vector<std::string>& openings,
+               const PacketRow& row, bool withState) {
+  constexpr std::string_view kState = " RowState=\"";
+  std::size_t room = 4 + kState.size() + 20 + 1 + 2;
+  for (std::size_t f = 0; f < packet.fields.size(); ++f) {
+    if (!row.record.IsNull(f)) {
+      room += openings[f].size() + valueRoom(packet.fields[f], row.record, f) + 1;
+    }
+  }
+  char* to = out.Room(room);
+  to = put(to, "<ROW");
   if (withState && row.status != 0) {
-    out += " RowState=\"";
-    AppendInteger(out, row.status);
-    out += '"';
+    to = put(to, kState);
+    to = WriteInteger(to, row.status);
+    *to++ = '"';
   }
   for (std::size_t f = 0; f < packet.fields.size(); ++f) {
-    if (!row.record.IsNull(f)) appendValue(out, packet.fields[f], row.record, f);
+    if (row.record.IsNull(f)) continue;
+    to = put(to, openings[f]);
+    to = writeValue(to, packet.fields[f], row.record, f);
+    *to++ = '"';
   }
-  out += "/>";
+  to = put(to, "/>");
+  out.Done(to);
 }
 
 }  // namespace
@@ -61,12 +122,6 @@ namespace {
 void writePacket(std::string& out, const Datapacket& packet, XmlWriteMode mode,
                  const std::function<void(std::string_view)>* sink) {
   constexpr std::size_t kPiece = 1u << 20;
-  auto flush = [&](bool last) {
-    if (sink && (last || out.size() >= kPiece)) {
-      (*sink)(out);
-      out.clear();
-    }
-  };
   const bool withChanges = mode == XmlWriteMode::WithChanges;
   out += kXmlDeclaration;
   out += "  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
@@ -95,19 +150,27 @@ void writePacket(std::string& out, const Datapacket& packet, XmlWriteMode mode,
     out += '"';
   }
   out += "/></METADATA><ROWDATA>";
+  const std::vector<std::string> openings = valueOpenings(packet);
+  RowText text(out);
+  const auto appendEach = [&](const PacketRow& row) {
+    appendRow(text, packet, openings, row, withChanges);
+    if (sink && text.Text().size() >= kPiece) {
+      (*sink)(text.Text());
+      text.Clear();
+    }
+  };
   if (withChanges) {
-    for (const auto& row : packet.rows) {
-      appendRow(out, packet, row, true);
-      flush(false);
-    }
+    for (const auto& row : packet.rows) appendEach(row);
   } else {
-    for (std::uint32_t i : MergedRowOrder(packet)) {
-      appendRow(out, packet, packet.rows[i], false);
-      flush(false);
-    }
+    for (std::uint32_t i : MergedRowOrder(packet)) appendEach(packet.rows[i]);
   }
-  out += "</ROWDATA></DATAPACKET>";
-  flush(true);
+  constexpr std::string_view kEnd = "</ROWDATA></DATAPACKET>";
+  text.Done(put(text.Room(kEnd.size()), kEnd));
+  text.Finish();
+  if (sink) {
+    (*sink)(out);
+    out.clear();
+  }
 }
 
 }  // namespace

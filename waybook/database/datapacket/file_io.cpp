@@ -210,6 +210,9 @@ AtomicFileWrite::AtomicFileWrite(const std::filesystem::path& target, std::strin
   Finish();
 }
 
+AtomicFileWrite::AtomicFileWrite(const std::filesystem::path& target, Finished finished)
+    : target_(target), temp_(std::move(finished.temporary)) {}
+
 AtomicFileWrite::~AtomicFileWrite() {
   if (fd_ >= 0) ::close(fd_);
   if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());

@@ -107,6 +107,12 @@ class AtomicFileWrite {
   explicit AtomicFileWrite(const std::filesystem::path& target);
   // Writes the whole file and finishes it.
   AtomicFileWrite(const std::filesystem::path& target, std::string_view data);
+  // Takes `temporary`, a finished file beside the target that the caller
+  // made (a new name of a file already on disk), as this write's temporary.
+  struct Finished {
+    std::filesystem::path temporary;
+  };
+  AtomicFileWrite(const std::filesystem::path& target, Finished finished);
   ~AtomicFileWrite();
   AtomicFileWrite(const AtomicFileWrite&) = delete;
   AtomicFileWrite& operator=(const AtomicFileWrite&) = delete;

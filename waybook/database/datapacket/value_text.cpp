@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace waybook {
 namespace {
 
@@ -27,47 +31,80 @@ constexpr std::array<signed char, 256> makeDecodeTable() {
 }
 constexpr std::array<signed char, 256> kDecode = makeDecodeTable();
 
+// The reference that stands for a byte of kNeedsEscape.
+std::string_view referenceOf(unsigned char c) {
+  switch (c) {
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '&':
+      return "&amp;";
+    case '\'':
+      return "&apos;";
+    case '"':
+      return "&quot;";
+    case '\r':
+      return "&#013;";
+    case '\n':
+      return "&#010;";
+    case '\t':
+      return "&#009;";
+    default:
+      return "&#092;";
+  }
+}
+
+#ifdef __SSE2__
+// A mask of the bytes of kNeedsEscape among the 16 at `p`.
+int escapeMask(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i hit = _mm_setzero_si128();
+  for (const char c : {'<', '>', '&', '\'', '"', '\r', '\n', '\t', '\\'}) {
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+  }
+  return _mm_movemask_epi8(hit);
+}
+#endif
+
 }  // namespace
 
-void AppendEscaped(std::string& out, std::string_view text) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (!kNeedsEscape[c]) continue;
-    out.append(text.data() + start, i - start);
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\r':
-        out += "&#013;";
-        break;
-      case '\n':
-        out += "&#010;";
-        break;
-      case '\t':
-        out += "&#009;";
-        break;
-      case '\\':
-        out += "&#092;";
-        break;
+char* WriteEscaped(char* to, std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+#ifdef __SSE2__
+    // Sixteen bytes at a time up to the next byte to escape. A copy of all
+    // sixteen stays within the room: each of them takes at least one byte.
+    while (end - p >= 16) {
+      const int mask = escapeMask(p);
+      const int plain = mask == 0 ? 16 : __builtin_ctz(unsigned(mask));
+      std::memcpy(to, p, 16);
+      to += plain;
+      p += plain;
+      if (plain < 16) break;
     }
-    start = i + 1;
+    if (p == end) break;
+#endif
+    const auto c = static_cast<unsigned char>(*p++);
+    if (!kNeedsEscape[c]) {
+      *to++ = char(c);
+      continue;
+    }
+    const std::string_view reference = referenceOf(c);
+    std::memcpy(to, reference.data(), reference.size());
+    to += reference.size();
   }
-  out.append(text.data() + start, text.size() - start);
+  return to;
 }
+
+void AppendEscaped(std::string& out, std::string_view text) {
+  const std::size_t start = out.size();
+  out.resize(start + text.size() * 6);
+  out.resize(std::size_t(WriteEscaped(out.data() + start, text) - out.data()));
+}
+
+char* WriteInteger(char* to, std::int64_t value) { return std::to_chars(to, to + 20, value).ptr; }
 
 void AppendInteger(std::string& out, std::int64_t value) {
   char buf[24];
@@ -76,9 +113,15 @@ void AppendInteger(std::string& out, std::int64_t value) {
 }
 
 void AppendFloat(std::string& out, double value) {
+  char text[kFloatRoom];
+  out.append(text, WriteFloat(text, value));
+}
+
+char* WriteFloat(char* to, double value) {
   if (!std::isfinite(value)) {
-    out += std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
-    return;
+    const std::string_view text = std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
+    std::memcpy(to, text.data(), text.size());
+    return to + text.size();
   }
   // The shortest digits that read back to the value; 16 when it needs more.
   char sci[64];
@@ -106,18 +149,18 @@ void AppendFloat(std::string& out, double value) {
   std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), exponent);
   if (exponent < -4 || exponent >= 16) {
     // As printf's %g: the mantissa, then a signed exponent of at least two digits.
-    out.append(s.substr(0, e));
-    out += 'e';
-    out += exponent < 0 ? '-' : '+';
+    std::memcpy(to, s.data(), e);
+    to += e;
+    *to++ = 'e';
+    *to++ = exponent < 0 ? '-' : '+';
     const int magnitude = exponent < 0 ? -exponent : exponent;
-    if (magnitude < 10) out += '0';
-    AppendInteger(out, magnitude);
-    return;
+    if (magnitude < 10) *to++ = '0';
+    return WriteInteger(to, magnitude);
   }
+  // At most 16 digits, a sign and a point, and at most 4 zeros after it
+  // before the digits: well within kFloatRoom.
   const int decimals = std::max(0, int(digits) - 1 - exponent);
-  char fixed[400];
-  res = std::to_chars(fixed, fixed + sizeof fixed, value, std::chars_format::fixed, decimals);
-  out.append(fixed, res.ptr);
+  return std::to_chars(to, to + kFloatRoom, value, std::chars_format::fixed, decimals).ptr;
 }
 
 std::string FormatFloat(double value) {
@@ -129,7 +172,10 @@ std::string FormatFloat(double value) {
 void AppendBase64(std::string& out, std::string_view bytes) {
   const std::size_t start = out.size();
   out.resize(start + (bytes.size() + 2) / 3 * 4);
-  char* o = out.data() + start;
+  WriteBase64(out.data() + start, bytes);
+}
+
+char* WriteBase64(char* o, std::string_view bytes) {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
@@ -147,6 +193,7 @@ void AppendBase64(std::string& out, std::string_view bytes) {
     *o++ = i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
     *o++ = '=';
   }
+  return o;
 }
 
 bool DecodeBase64(std::string_view text, std::string& out) {

@@ -13,6 +13,15 @@ void AppendEscaped(std::string& out, std::string_view text);
 
 void AppendInteger(std::string& out, std::int64_t value);
 
+// The same, written at `to`, which has room for them; each returns the end
+// of what it wrote. Room: 6 bytes a byte of text; 20 for an integer;
+// kFloatRoom for a float; 4 for each 3 bytes (and a part) for Base64.
+char* WriteEscaped(char* to, std::string_view text);
+char* WriteInteger(char* to, std::int64_t value);
+inline constexpr std::size_t kFloatRoom = 48;
+char* WriteFloat(char* to, double value);
+char* WriteBase64(char* to, std::string_view bytes);
+
 // At most 16 significant digits in the general style, "." as decimal point,
 // whatever the locale: the shortest text that reads back to the same value
 // when it has no more than 16 digits, else the value rounded to 16 digits.

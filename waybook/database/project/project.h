@@ -13,6 +13,7 @@
 #include "database/project/file_stamp.h"
 #include "database/project/project_icons.h"
 #include "database/project/save_commit.h"
+#include "database/project/table_backup.h"
 #include "database/table/data_table.h"
 
 namespace waybook {
@@ -161,6 +162,9 @@ class MarksProject {
   // The versions of the two files the tables hold (read or last written).
   FileStamp catsStamp_;
   FileStamp marksStamp_;
+  // The CRC-32 of each file as the last save wrote it, for its next backup.
+  KnownCrc catsCrc_;
+  KnownCrc marksCrc_;
   std::string repairNote_;
   // The marks were renumbered here since they were read or last saved: a
   // merge cannot carry that over, and asks.

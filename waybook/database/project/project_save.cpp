@@ -14,54 +14,21 @@
 #include "database/project/marks_tables.h"
 #include "database/project/project.h"
 #include "database/project/save_commit.h"
+#include "database/project/table_backup.h"
 
 namespace waybook {
 namespace {
 
-// Copies a table into a temporary file that replaces its backup when
-// committed; the copy is never more open to others than the table. Returns
-// the CRC-32 of the copy. Throws BackupError naming the file and the reason.
-std::uint32_t prepareBackup(std::optional<AtomicFileWrite>& write,
-                            const std::filesystem::path& from, const std::filesystem::path& to) {
-  try {
-    FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) throw Error("Cannot open file " + SystemErrorText(from, errno));
-    struct stat source {};
-    if (::fstat(in.get(), &source) != 0 || S_ISDIR(source.st_mode)) {
-      throw Error("Cannot read file " +
-                  SystemErrorText(from, S_ISDIR(source.st_mode) ? EISDIR : errno));
-    }
-    write.emplace(to);
-    std::uint32_t crc = 0;
-    std::string buffer(1 << 20, '\0');
-    for (;;) {
-      const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw Error("Cannot read file " + SystemErrorText(from, errno));
-      if (n == 0) break;
-      const std::string_view piece(buffer.data(), std::size_t(n));
-      write->Append(piece);
-      crc = Crc32(crc, piece);
-    }
-    write->Finish();
-    struct stat copy {};
-    if (::stat(write->Temporary().c_str(), &copy) != 0 ||
-        ::chmod(write->Temporary().c_str(), copy.st_mode & 07777 & (source.st_mode | 07700)) != 0) {
-      throw Error("Cannot write file " + SystemErrorText(to, errno));
-    }
-    return crc;
-  } catch (const Error& e) {
-    write.reset();
-    throw BackupError(e.what());
-  }
-}
-
-// Refuses to replace a table file that has other names, unless allowed.
-void checkHardLinks(const std::filesystem::path& file, SaveLinks links) {
+// Refuses to replace a table file that has other names, unless allowed. Its
+// backup is no other name of the user's: a save that stopped after taking
+// the backups leaves the table file also named as its backup.
+void checkHardLinks(const std::filesystem::path& file, const std::filesystem::path& backup,
+                    SaveLinks links) {
   struct stat st {};
   if (links == SaveLinks::Break || ::stat(file.c_str(), &st) != 0) return;
-  if (!S_ISREG(st.st_mode) || st.st_nlink <= 1) return;
-  throw HardLinkError("'" + file.string() + "' has " + std::to_string(st.st_nlink - 1) +
+  const nlink_t others = st.st_nlink - 1 - (IsAlsoNamed(file, backup) ? 1 : 0);
+  if (!S_ISREG(st.st_mode) || others == 0) return;
+  throw HardLinkError("'" + file.string() + "' has " + std::to_string(others) +
                       " other name(s) (hard links): saving writes a new file in its place, and "
                       "its other names keep the old content");
 }
@@ -146,17 +113,20 @@ SaveReport MarksProject::SaveProject(SaveMode mode, SaveLinks links) {
     mergeWithDisk(report, catsOnDisk, marksOnDisk);
   }
 
-  checkHardLinks(FProjectDir + kCategoriesFile, links);
-  checkHardLinks(FProjectDir + kMarksFile, links);
+  checkHardLinks(FProjectDir + kCategoriesFile, FProjectDir + kCategoriesBackupFile, links);
+  checkHardLinks(FProjectDir + kMarksFile, FProjectDir + kMarksBackupFile, links);
   {
     // The two backups are replaced together, as the tables are: they are
-    // always a pair from one save.
+    // always a pair from one save. A backup taken as a new name of its
+    // table changes the table file's change time, not its version.
+    const FileStamp catsBefore = FileStamp::Of(FProjectDir + kCategoriesFile);
+    const FileStamp marksBefore = FileStamp::Of(FProjectDir + kMarksFile);
     std::optional<AtomicFileWrite> catsBackup;
     std::optional<AtomicFileWrite> marksBackup;
-    const std::uint32_t catsCrc = prepareBackup(catsBackup, FProjectDir + kCategoriesFile,
-                                                FProjectDir + kCategoriesBackupFile);
-    const std::uint32_t marksCrc =
-        prepareBackup(marksBackup, FProjectDir + kMarksFile, FProjectDir + kMarksBackupFile);
+    const std::uint32_t catsCrc = PrepareBackup(catsBackup, FProjectDir + kCategoriesFile,
+                                                FProjectDir + kCategoriesBackupFile, catsCrc_);
+    const std::uint32_t marksCrc = PrepareBackup(marksBackup, FProjectDir + kMarksFile,
+                                                 FProjectDir + kMarksBackupFile, marksCrc_);
     try {
       for (std::string& warning :
            CommitTogether(FProjectDir, {{&*catsBackup, catsCrc}, {&*marksBackup, marksCrc}})) {
@@ -165,6 +135,8 @@ SaveReport MarksProject::SaveProject(SaveMode mode, SaveLinks links) {
     } catch (const Error& e) {
       throw BackupError(e.what());
     }
+    if (catsStamp_ == catsBefore) catsStamp_ = FileStamp::Of(FProjectDir + kCategoriesFile);
+    if (marksStamp_ == marksBefore) marksStamp_ = FileStamp::Of(FProjectDir + kMarksFile);
   }
 
   checkOpen(cats_);
@@ -184,6 +156,9 @@ SaveReport MarksProject::SaveProject(SaveMode mode, SaveLinks links) {
   }
   catsStamp_ = FileStamp::Of(FProjectDir + kCategoriesFile);
   marksStamp_ = FileStamp::Of(FProjectDir + kMarksFile);
+  // What was written is what the next save's backups are made of.
+  catsCrc_ = {catsStamp_, catsCrc};
+  marksCrc_ = {marksStamp_, marksCrc};
 
   cats_.MergeChangeLog();
   marks_.MergeChangeLog();

@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -222,15 +220,6 @@ void SyncFolder(const std::filesystem::path& dir, int fd) {
   if (::fsync(folder) != 0 && errno != EINVAL && errno != EROFS) {
     throw Error("Cannot write folder " + SystemErrorText(dir, errno));
   }
-}
-
-std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const std::size_t n = std::min<std::size_t>(bytes.size(), 1u << 30);
-    crc = std::uint32_t(::crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), uInt(n)));
-    bytes.remove_prefix(n);
-  }
-  return crc;
 }
 
 std::vector<std::string> CommitTogether(const std::filesystem::path& dir,

@@ -63,7 +63,8 @@ struct CommitWrite {
   std::uint32_t crc = 0;
 };
 
-// Continues a CRC-32 (as zlib computes it; 0 to start) over more bytes.
+// Continues a CRC-32 (as zlib computes it; 0 to start) over more bytes
+// (crc32.cpp).
 std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes);
 
 // Replaces the targets of the finished writes together (see above). Every

@@ -279,7 +279,9 @@ class DataTable {
   void masterChanged();
   std::uint32_t currentRow() const;
   void setCursor(int position);
-  void prefetchAhead() const;
+  // Holds nothing but prefetches, so that the compiler, looking into it,
+  // finds no effect and drops its calls: it is kept out of that analysis.
+  [[gnu::noipa]] void prefetchAhead() const;
   std::uint32_t appendRow(Record record, std::uint8_t status);
   std::int64_t masterValue() const;
   bool masterHasRecord() const;

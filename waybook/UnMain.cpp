@@ -850,7 +850,7 @@ void TfrmMain::GoToMark(std::int64_t id) {
 // rows, as the results of a search, all selected.
 void TfrmMain::ShowMarksOfArea(const std::vector<DataTable::Bookmark>& records) {
   for (DataTable* table : {&project_.CDCats(), &project_.CDMarks()}) table->CheckBrowseMode();
-  find_->ShowRecords(records, QStringLiteral("Map area"));
+  find_->ShowRecords(records, tr("Map area"));
 }
 
 void TfrmMain::PlaceNewMark(TMarkShape shape, const std::vector<GeoPoint>& points) {

@@ -733,6 +733,14 @@
         <source>%1: Cannot renumber the marks: %2</source>
         <translation>%1: не удаётся перенумеровать метки: %2</translation>
     </message>
+    <message>
+        <source>A point placed on the map has no valid coordinates</source>
+        <translation>У точки, поставленной на карте, нет допустимых координат</translation>
+    </message>
+    <message>
+        <source>A mark on the map needs at least %1 points</source>
+        <translation>Метке на карте нужно не меньше %1 точек</translation>
+    </message>
 </context>
 <context>
     <name>waybook::BulkEdits</name>
@@ -1006,6 +1014,64 @@
         <source>Show &amp;Google</source>
         <translation>Показать &amp;карту</translation>
     </message>
+    <message>
+        <source>All marks</source>
+        <translation>Все метки</translation>
+    </message>
+    <message>
+        <source>Current category</source>
+        <translation>Текущая категория</translation>
+    </message>
+    <message>
+        <source>Fit all</source>
+        <translation>Показать все</translation>
+    </message>
+    <message>
+        <source>Fit the map to the marks it shows</source>
+        <translation>Вписать в карту все показываемые метки</translation>
+    </message>
+    <message>
+        <source>Fit category</source>
+        <translation>Показать категорию</translation>
+    </message>
+    <message>
+        <source>Fit the map to the marks of the current category</source>
+        <translation>Вписать в карту метки текущей категории</translation>
+    </message>
+    <message>
+        <source>Fit selection</source>
+        <translation>Показать выделенные</translation>
+    </message>
+    <message>
+        <source>Fit the map to the marks of the selected rows</source>
+        <translation>Вписать в карту метки выделенных строк</translation>
+    </message>
+    <message>
+        <source>No map tiles: the tile URL template of %1 has the unknown key %2 (known are {z}, {x}, {y}, {-y}, {s} and {r}): %3</source>
+        <translation>Нет фрагментов карты: в шаблоне адреса фрагментов из %1 неизвестный ключ %2 (известны {z}, {x}, {y}, {-y}, {s} и {r}): %3</translation>
+    </message>
+    <message>
+        <source>the program</source>
+        <translation>программы</translation>
+    </message>
+    <message>
+        <source>The map preview is not available.
+</source>
+        <translation>Просмотр карты недоступен.
+</translation>
+    </message>
+    <message>
+        <source>Road map</source>
+        <translation>Дорожная карта</translation>
+    </message>
+    <message>
+        <source>the variable WAYBOOK_TILE_URL</source>
+        <translation>переменной WAYBOOK_TILE_URL</translation>
+    </message>
+    <message>
+        <source>[map] tileUrl in %1</source>
+        <translation>[map] tileUrl в %1</translation>
+    </message>
 </context>
 <context>
     <name>waybook::MarkMeasureLabel</name>
@@ -1069,6 +1135,17 @@
     <message>
         <source>Area, %1, %2 (perimeter %3)</source>
         <translation>Область, %1, %2 (периметр %3)</translation>
+    </message>
+</context>
+<context>
+    <name>waybook::MarksOnMap</name>
+    <message>
+        <source>move of &quot;%1&quot; on the map</source>
+        <translation>перемещение «%1» на карте</translation>
+    </message>
+    <message>
+        <source>change of the vertices of &quot;%1&quot;</source>
+        <translation>изменение вершин «%1»</translation>
     </message>
 </context>
 <context>
@@ -1267,6 +1344,10 @@
     <message>
         <source>1 mark belongs to no category, so no category shows it. Put them into the category &quot;%1&quot;?</source>
         <translation>1 метка не относится ни к одной категории и поэтому нигде не показывается. Поместить её в категорию «%1»?</translation>
+    </message>
+    <message>
+        <source>Map area</source>
+        <translation>Область карты</translation>
     </message>
 </context>
 <context>

@@ -122,7 +122,7 @@ void FindBar::restart() {
   timer_.stop();
   search_.reset();
   presented_ = false;
-  field_->setPlaceholderText(QStringLiteral("Find"));
+  field_->setPlaceholderText(tr("Find"));
   DataTable& marks = project_.CDMarks();
   const QString text = field_->text();
   if (text.isEmpty() || !marks.Active()) {
@@ -190,7 +190,7 @@ void FindBar::leave(std::optional<std::int64_t> category, std::optional<std::int
   DataTable& marks = project_.CDMarks();
   const QSignalBlocker quiet(field_);
   field_->clear();
-  field_->setPlaceholderText(QStringLiteral("Find"));
+  field_->setPlaceholderText(tr("Find"));
   count_->clear();
   hide();
   // The rows selected among the results are not carried into the category

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "database/datapacket/error.h"
+#include "database/datapacket/message_text.h"
 #include "import/stored_points.h"
 
 namespace waybook {
@@ -27,7 +29,8 @@ std::size_t MinimumPoints(TMarkShape shape) {
 
 TImportPoint Normalized(const GeoPoint& point) {
   if (!std::isfinite(point.lat) || !std::isfinite(point.lon)) {
-    throw std::runtime_error("A point placed on the map has no valid coordinates");
+    throw Error(Message(
+        QT_TRANSLATE_NOOP("waybook", "A point placed on the map has no valid coordinates")));
   }
   double lon = std::remainder(point.lon, 360.0);
   if (lon == -180.0 && point.lon > 0) lon = 180.0;
@@ -44,8 +47,8 @@ std::string StoredBytes(std::string_view old, TMarkShape shape, const std::vecto
       shape == TMarkShape::msPolygon && !decoded.empty() ? decoded.size() - 1 : decoded.size();
   if (points.empty() || (points.size() < MinimumPoints(shape) && points.size() < had) ||
       (points.size() < MinimumPoints(shape) && decoded.empty())) {
-    throw std::runtime_error("A mark on the map needs at least " +
-                             std::to_string(MinimumPoints(shape)) + " points");
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "A mark on the map needs at least %1 points"),
+                        {std::to_string(MinimumPoints(shape))}));
   }
   std::map<std::pair<double, double>, std::string_view> kept;
   for (std::size_t i = 0; i < decoded.size(); ++i) {

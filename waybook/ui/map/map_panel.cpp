@@ -37,9 +37,9 @@ MapPanel::MapPanel(QSplitter& splitter2, QFrame& pnlGoogle, QAction& show1, QObj
   tools_ = new QToolBar(&pnlGoogle_);
   tools_->setObjectName(QStringLiteral("MapTools"));
   auto* group = new QActionGroup(tools_);
-  allMarks_ = tools_->addAction(QStringLiteral("All marks"));
+  allMarks_ = tools_->addAction(tr("All marks"));
   allMarks_->setObjectName(QStringLiteral("AllMarks1"));
-  currentCategory_ = tools_->addAction(QStringLiteral("Current category"));
+  currentCategory_ = tools_->addAction(tr("Current category"));
   currentCategory_->setObjectName(QStringLiteral("CurrentCategory1"));
   for (QAction* action : {allMarks_, currentCategory_}) {
     action->setCheckable(true);
@@ -49,15 +49,15 @@ MapPanel::MapPanel(QSplitter& splitter2, QFrame& pnlGoogle, QAction& show1, QObj
   allMarks_->setChecked(true);
   fitTools_ = new QToolBar(&pnlGoogle_);
   fitTools_->setObjectName(QStringLiteral("MapFitTools"));
-  fitAll_ = fitTools_->addAction(QStringLiteral("Fit all"));
+  fitAll_ = fitTools_->addAction(tr("Fit all"));
   fitAll_->setObjectName(QStringLiteral("FitAll1"));
-  fitAll_->setToolTip(QStringLiteral("Fit the map to the marks it shows"));
-  fitCategory_ = fitTools_->addAction(QStringLiteral("Fit category"));
+  fitAll_->setToolTip(tr("Fit the map to the marks it shows"));
+  fitCategory_ = fitTools_->addAction(tr("Fit category"));
   fitCategory_->setObjectName(QStringLiteral("FitCategory1"));
-  fitCategory_->setToolTip(QStringLiteral("Fit the map to the marks of the current category"));
-  fitSelection_ = fitTools_->addAction(QStringLiteral("Fit selection"));
+  fitCategory_->setToolTip(tr("Fit the map to the marks of the current category"));
+  fitSelection_ = fitTools_->addAction(tr("Fit selection"));
   fitSelection_->setObjectName(QStringLiteral("FitSelection1"));
-  fitSelection_->setToolTip(QStringLiteral("Fit the map to the marks of the selected rows"));
+  fitSelection_->setToolTip(tr("Fit the map to the marks of the selected rows"));
   tools_->hide();
   fitTools_->hide();
 }
@@ -157,10 +157,9 @@ void MapPanel::showTileNote() {
   for (const TTileSource& source : settings_.tiles) {
     const QString key = UnknownTileKey(source.urlTemplate);
     if (key.isEmpty()) continue;
-    note = QStringLiteral(
-               "No map tiles: the tile URL template of %1 has the unknown key %2 "
-               "(known are {z}, {x}, {y}, {-y}, {s} and {r}): %3")
-               .arg(source.origin.isEmpty() ? QStringLiteral("the program") : source.origin, key,
+    note = tr("No map tiles: the tile URL template of %1 has the unknown key %2 "
+              "(known are {z}, {x}, {y}, {-y}, {s} and {r}): %3")
+               .arg(source.origin.isEmpty() ? tr("the program") : source.origin, key,
                     source.urlTemplate);
     break;
   }
@@ -182,7 +181,7 @@ void MapPanel::showUnavailable(const QString& reason) {
     unavailable_->setAlignment(Qt::AlignCenter);
     pnlGoogle_.installEventFilter(this);
   }
-  unavailable_->setText(QStringLiteral("The map preview is not available.\n") + reason);
+  unavailable_->setText(tr("The map preview is not available.\n") + reason);
   fitViewToPanel();
   unavailable_->show();
 }

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QtGlobal>
@@ -18,15 +19,16 @@ constexpr const char* kUserAgent = "waybook/1.0 (marks editor, map preview; Qt W
 TMapSettings DesignedMapSettings() {
   TMapSettings settings;
   settings.userAgent = kUserAgent;
-  TTileSource tiles{QStringLiteral("Road map"), QString::fromLatin1(kOsmTiles),
-                    QString::fromUtf8(kOsmAttribution), QString()};
+  TTileSource tiles{QCoreApplication::translate("waybook::MapPanel", "Road map"),
+                    QString::fromLatin1(kOsmTiles), QString::fromUtf8(kOsmAttribution), QString()};
   // Another tile server comes with its own attribution, never with the
   // default's, and both come from one place.
   const QString fromEnvironment = qEnvironmentVariable("WAYBOOK_TILE_URL");
   if (!fromEnvironment.isEmpty()) {
     tiles.urlTemplate = fromEnvironment;
     tiles.attribution = qEnvironmentVariable("WAYBOOK_TILE_ATTRIBUTION");
-    tiles.origin = QStringLiteral("the variable WAYBOOK_TILE_URL");
+    tiles.origin =
+        QCoreApplication::translate("waybook::MapPanel", "the variable WAYBOOK_TILE_URL");
   } else {
     // The user's settings file, asked each time as the other settings are.
     const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -42,7 +44,8 @@ TMapSettings DesignedMapSettings() {
     if (!url.isEmpty()) {
       tiles.urlTemplate = url;
       tiles.attribution = text("map/tileAttribution");
-      tiles.origin = QStringLiteral("[map] tileUrl in %1").arg(path);
+      tiles.origin =
+          QCoreApplication::translate("waybook::MapPanel", "[map] tileUrl in %1").arg(path);
     }
   }
   settings.tiles.push_back(std::move(tiles));

@@ -377,7 +377,7 @@ void MarksOnMap::pointMoved(const MapMarkVersion& version, double lat, double lo
     if (mark == DataTable::kNoBookmark || StoredShape(marks, mark) != TMarkShape::msPoint) return;
     const QString name = MarkName(marks, mark);
     SetMarkPoints(marks, mark, TMarkShape::msPoint, {{lat, lon}});
-    history_.NameStep(QStringLiteral("move of \"%1\" on the map").arg(name));
+    history_.NameStep(tr("move of \"%1\" on the map").arg(name));
   });
   scheduleAnswer();
   scheduleCurrent();
@@ -396,7 +396,7 @@ void MarksOnMap::verticesEdited(const MapMarkVersion& version, const QString& po
     if (!edited || !EnoughPoints(shape, edited->size(), had.size())) return;
     const QString name = MarkName(marks, mark);
     SetMarkPoints(marks, mark, shape, *edited);
-    history_.NameStep(QStringLiteral("change of the vertices of \"%1\"").arg(name));
+    history_.NameStep(tr("change of the vertices of \"%1\"").arg(name));
   });
   scheduleAnswer();
   scheduleCurrent();

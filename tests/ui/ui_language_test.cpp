@@ -255,6 +255,13 @@ void ExpectDistinctAccessKeys(const QList<QAction*>& actions, const char* where)
   }
 }
 
+void WriteTextFile(const fs::path& file, const std::string& bytes) {
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(out, nullptr) << file;
+  std::fwrite(bytes.data(), 1, bytes.size(), out);
+  std::fclose(out);
+}
+
 class WindowInRussian : public ::testing::Test {
  protected:
   WindowInRussian() : projectDir_(fs::path(temp_.path().toStdString()) / "marksdb") {
@@ -339,6 +346,62 @@ TEST_F(WindowInRussian, ADialogAndAMessageBoxInRussianShowTheirWholeTexts) {
   });
   EXPECT_EQ(dialogs.AskSaveChanges(nullptr), TCloseAnswer::caCancel);
   EXPECT_TRUE(asked);
+}
+
+// Pictures of the main window on the sample project, the import report and
+// the save dialog in Russian, for a look at the longer texts (the program
+// runs at 1366 x 768 on the machines it is written for).
+TEST_F(WindowInRussian, Screenshots) {
+  const fs::path sample = fs::path(WAYBOOK_SAMPLE_DIR) / "marksdb";
+  if (!fs::exists(sample / "marks.sml")) GTEST_SKIP() << "no sample project in " << sample;
+  const TUiLanguage language(QLocale(QLocale::Russian, QLocale::Russia));
+  // The sample is copied: the import adds to it.
+  const fs::path project = fs::path(temp_.path().toStdString()) / "sample";
+  fs::copy(sample, project, fs::copy_options::recursive);
+  if (fs::exists(sample.parent_path() / "MarksIcons")) {
+    fs::copy(sample.parent_path() / "MarksIcons", project.parent_path() / "MarksIcons",
+             fs::copy_options::recursive);
+  }
+  TfrmMain window(dialogs_, project.string());
+  window.show();
+  window.findChild<QAction*>(QStringLiteral("Load1"))->trigger();
+  ASSERT_TRUE(dialogs_.errors.isEmpty()) << dialogs_.errors.join("; ").toStdString();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_TRUE(window.grab().save(QStringLiteral(WAYBOOK_ARTIFACT_DIR "/waybook-ru-window.png")));
+
+  // An import with a warning: its report box as the window shows it.
+  const fs::path gpx = fs::path(temp_.path().toStdString()) / "trip.gpx";
+  WriteTextFile(gpx,
+                "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" "
+                "xmlns=\"http://www.topografix.com/GPX/1/1\"><wpt lat=\"55.75\" lon=\"37.625\">"
+                "<name>Родник у моста</name></wpt><wpt lat=\"95\" lon=\"37.6\"><name>Ошибка</name>"
+                "</wpt></gpx>\n");
+  dialogs_.importFiles = {QString::fromStdString(gpx.string())};
+  window.findChild<QAction*>(QStringLiteral("Import1"))->trigger();
+  ASSERT_FALSE(dialogs_.messages.isEmpty()) << dialogs_.errors.join("; ").toStdString();
+  EXPECT_TRUE(dialogs_.messages.back().startsWith(QStringLiteral("Импортировано меток: 1")))
+      << dialogs_.messages.back().toStdString();
+  QtEditorDialogs real;
+  {
+    const ModalAnswer grab([](QWidget& box) {
+      QTest::qWait(200);
+      EXPECT_TRUE(box.grab().save(QStringLiteral(WAYBOOK_ARTIFACT_DIR "/waybook-ru-import.png")));
+      qobject_cast<QDialog*>(&box)->accept();
+    });
+    real.ShowMessage(&window, dialogs_.messages.back(), dialogs_.details.back());
+  }
+  {
+    const ModalAnswer grab([](QWidget& dialog) {
+      QTest::qWait(300);
+      EXPECT_TRUE(dialog.grab().save(QStringLiteral(WAYBOOK_ARTIFACT_DIR "/waybook-ru-save.png")));
+      qobject_cast<QDialog*>(&dialog)->reject();
+    });
+    real.AskSaveFileName(
+        &window, {QStringLiteral(".kml"), QStringLiteral("waybook.kml"),
+                  QCoreApplication::translate("waybook",
+                                              "Track Files ( *.kml)|*.kml|All Files (*.* )|*.*")});
+  }
+  dialogs_.closeAnswer = TCloseAnswer::caNo;
 }
 
 TEST_F(WindowInRussian, CAndEnglishKeepTheProgramsOwnTexts) {

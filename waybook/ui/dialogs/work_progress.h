@@ -1,0 +1,61 @@
+#pragma once
+// The progress of long work that runs on the window's thread (an export, an
+// import, a reindex, a count): the work tells Step how far it has got, and
+// once it has run for half a second a progress dialog, modal to the window,
+// shows what it does with a bar. Step lets the window repaint meanwhile (at
+// most every 50 ms, so that the work is not slowed), and only once the
+// dialog blocks the window's input does it take input at all: no edit can
+// come in between.
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <cstddef>
+#include <memory>
+
+class QProgressDialog;
+class QWidget;
+
+namespace waybook {
+
+class WorkProgress {
+ public:
+  static constexpr int kShowAfterMs = 500;
+  static constexpr int kUpdateEveryMs = 50;
+
+  // `cancellable` gives the dialog a "Cancel" button.
+  WorkProgress(QWidget* window, QString label, bool cancellable);
+  ~WorkProgress();
+  WorkProgress(const WorkProgress&) = delete;
+  WorkProgress& operator=(const WorkProgress&) = delete;
+
+  // `done` of `total` (a total of 0 gives a busy bar). False once the user
+  // cancelled.
+  bool Step(std::size_t done, std::size_t total);
+  // For a part of the work in which nothing else may run (changes to the
+  // tables that make one step of the edit history): the bar and the label
+  // are drawn, no event is taken, and the dialog has no "Cancel" from now on.
+  void ShowWithoutEvents(const QString& label, std::size_t done, std::size_t total);
+  // What the work does now, for work of several parts.
+  void SetLabel(const QString& label);
+  // The work is done: the dialog goes.
+  void Close();
+  bool Cancelled() const { return cancelled_; }
+  // The dialog has been shown.
+  bool Shown() const { return dialog_ != nullptr; }
+
+ private:
+  void show();
+  void setBar(std::size_t done, std::size_t total);
+
+  QWidget* window_;
+  QString label_;
+  bool cancellable_;
+  bool cancelled_ = false;
+  QElapsedTimer started_;
+  QElapsedTimer lastStep_;
+  std::unique_ptr<QProgressDialog> dialog_;
+  bool busyCursor_ = false;
+};
+
+}  // namespace waybook

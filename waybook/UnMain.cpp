@@ -840,12 +840,15 @@ void TfrmMain::Import1Click() {
   options.Adding = [&](std::size_t added, std::size_t total) {
     progress.ShowWithoutEvents(QStringLiteral("Adding %1 marks...").arg(total), added, total);
   };
+  // A file is read in one piece: the bar is busy meanwhile.
   const ImportProgress reading = [&](std::size_t fileDone, std::size_t total) {
-    if (fileDone < files.size()) {
-      progress.SetLabel(
-          QStringLiteral("Reading %1...").arg(FromPathText(files[fileDone].filename().string())));
+    if (fileDone < total) {
+      QString label =
+          QStringLiteral("Reading %1").arg(FromPathText(files[fileDone].filename().string()));
+      if (total > 1) label += QStringLiteral(" (%1 of %2)").arg(fileDone + 1).arg(total);
+      progress.SetLabel(label + QStringLiteral("..."));
     }
-    return progress.Step(fileDone, total);
+    return progress.Step(0, 0);
   };
   TImportSummary summary;
   const bool done = RunCommand(

@@ -58,8 +58,8 @@ const GeneratedFiles& Generated() {
 // once that repaint happened, as a person clicks.
 class ProgressWatch : public QObject {
  public:
-  // `shot`: the name of a picture of the screen taken when the dialog is
-  // first seen, for a person to look at.
+  // `shot`: the name of a picture of the screen taken once the window has
+  // repainted under the dialog, for a person to look at.
   ProgressWatch(QWidget& window, bool cancel, QString shot = {})
       : window_(window), cancel_(cancel), shot_(std::move(shot)) {
     connect(&timer_, &QTimer::timeout, this, [this] { look(); });
@@ -84,11 +84,6 @@ class ProgressWatch : public QObject {
     if (label_.isEmpty()) {
       label_ = dialog->labelText();
       windowModal_ = dialog->windowModality() == Qt::WindowModal && dialog->parent() == &window_;
-      if (!shot_.isEmpty()) {
-        QGuiApplication::primaryScreen()->grabWindow(0).save(
-            QStringLiteral(WAYBOOK_ARTIFACT_DIR "/%1_%2.png")
-                .arg(shot_, QGuiApplication::platformName()));
-      }
     }
     QWidget* grid = window_.findChild<DataGrid*>()->viewport();
     if (!repaintAsked_) {
@@ -97,7 +92,14 @@ class ProgressWatch : public QObject {
       grid->update();
       return;
     }
-    if (!cancel_ || !repainted_) return;
+    if (!repainted_) return;
+    if (!shot_.isEmpty()) {
+      QGuiApplication::primaryScreen()->grabWindow(0).save(
+          QStringLiteral(WAYBOOK_ARTIFACT_DIR "/%1_%2.png")
+              .arg(shot_, QGuiApplication::platformName()));
+      shot_.clear();
+    }
+    if (!cancel_) return;
     auto* button = dialog->findChild<QPushButton*>();
     if (button == nullptr || !button->isVisible()) return;
     cancelled_ = true;

@@ -109,9 +109,11 @@ std::optional<std::vector<TImportResult>> readFiles(const std::vector<std::files
     // Read aside, so that the caller's thread can keep its window drawn.
     std::future<TImportResult> read =
         std::async(std::launch::async, [&] { return ReadImportFile(file, icons); });
+    // Told on while the read ends after a cancel, so that the caller's
+    // window stays drawn.
     bool stop = false;
     while (read.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
-      if (!stop && !proceed(results.size())) stop = true;
+      if (!proceed(results.size())) stop = true;
     }
     TImportResult result = read.get();
     if (stop) return std::nullopt;

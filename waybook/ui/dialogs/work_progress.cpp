@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QPushButton>
 
 #include <algorithm>
 #include <climits>
@@ -41,11 +42,23 @@ void WorkProgress::show() {
   dialog_->setMinimumDuration(INT_MAX);
   dialog_->setAutoClose(false);
   dialog_->setAutoReset(false);
-  QObject::connect(dialog_.get(), &QProgressDialog::canceled, [this] { cancelled_ = true; });
+  // The dialog stays, without its button, until the work has stopped:
+  // the window takes no input before.
+  QObject::connect(dialog_.get(), &QProgressDialog::canceled, [this] {
+    cancelled_ = true;
+    hideCancel();
+    dialog_->setLabelText(QStringLiteral("Cancelling..."));
+    dialog_->show();
+  });
   dialog_->show();
   // The wait cursor would say that "Cancel" takes no click.
   QApplication::setOverrideCursor(Qt::BusyCursor);
   busyCursor_ = true;
+}
+
+// Hidden, not removed: it may be in the middle of its click.
+void WorkProgress::hideCancel() {
+  if (auto* button = dialog_->findChild<QPushButton*>()) button->hide();
 }
 
 void WorkProgress::setBar(std::size_t done, std::size_t total) {
@@ -66,7 +79,7 @@ void WorkProgress::ShowWithoutEvents(const QString& label, std::size_t done, std
     if (started_.elapsed() < kShowAfterMs) return;
     show();
   }
-  dialog_->setCancelButtonText(QString());
+  hideCancel();
   dialog_->setLabelText(label);
   // The dialog's setValue takes events, its bar's does not.
   if (auto* bar = dialog_->findChild<QProgressBar*>()) {
@@ -78,7 +91,7 @@ void WorkProgress::ShowWithoutEvents(const QString& label, std::size_t done, std
 
 void WorkProgress::SetLabel(const QString& label) {
   label_ = label;
-  if (dialog_) dialog_->setLabelText(label);
+  if (dialog_ && !cancelled_) dialog_->setLabelText(label);
 }
 
 bool WorkProgress::Step(std::size_t done, std::size_t total) {

@@ -47,6 +47,7 @@ class WorkProgress {
  private:
   void show();
   void setBar(std::size_t done, std::size_t total);
+  void hideCancel();
 
   QWidget* window_;
   QString label_;

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -122,6 +123,41 @@ class MenuBarKeyboard : public QObject {
 
   QMenuBar& bar_;
   QPointer<QWidget> previous_;
+};
+
+// While work runs aside on the tables: the window's central part shows a
+// picture of itself over the parts that read the tables, which draw
+// nothing, and the tables tell their views nothing until the work is done.
+class FrozenParts {
+ public:
+  FrozenParts(QWidget& central, std::vector<QWidget*> readers, std::vector<DataTable*> tables,
+              bool& frozen)
+      : readers_(std::move(readers)), tables_(std::move(tables)), frozen_(frozen) {
+    picture_ = new QLabel(&central);
+    picture_->setObjectName(QStringLiteral("FrozenParts"));
+    picture_->setPixmap(central.grab());
+    picture_->setAutoFillBackground(true);
+    picture_->setGeometry(central.rect());
+    picture_->raise();
+    picture_->show();
+    for (QWidget* reader : readers_) reader->setUpdatesEnabled(false);
+    for (DataTable* table : tables_) table->DisableControls();
+    frozen_ = true;
+  }
+  ~FrozenParts() {
+    frozen_ = false;
+    for (DataTable* table : tables_) table->EnableControls();
+    for (QWidget* reader : readers_) reader->setUpdatesEnabled(true);
+    delete picture_;
+  }
+  FrozenParts(const FrozenParts&) = delete;
+  FrozenParts& operator=(const FrozenParts&) = delete;
+
+ private:
+  QLabel* picture_;
+  std::vector<QWidget*> readers_;
+  std::vector<DataTable*> tables_;
+  bool& frozen_;
 };
 
 // A disabled "|" that divides the menu bar into groups.
@@ -338,6 +374,17 @@ void TfrmMain::ShowGridMenu(DataGrid& grid, QMenu& menu, const QPoint& pos) {
   menu.popup(grid.viewport()->mapToGlobal(pos));
 }
 
+template <typename Work>
+void TfrmMain::RunLong(const QString& label, Work&& work) {
+  if (!isVisible() || map_->MapShown() || find_->Searching() || centralWidget() == nullptr) {
+    work();
+    return;
+  }
+  const FrozenParts frozen(*centralWidget(), {GrCats_, GRMarks_, DBMemo1_, find_},
+                           {&project_.CDCats(), &project_.CDMarks()}, frozen_);
+  RunAside(this, label, work);
+}
+
 template <typename Command>
 bool TfrmMain::RunCommand(Command&& command, bool showWaitCursor) {
   if (showWaitCursor) wait_.emplace();
@@ -391,7 +438,8 @@ void TfrmMain::OpenProject(const std::string& dir) {
   for (DataTable* table : {&project_.CDCats(), &project_.CDMarks()}) {
     if (table->Active()) table->CheckBrowseMode();
   }
-  project_.OpenProject(dir);
+  RunLong(QStringLiteral("Opening %1...").arg(FromPathText(dir)),
+          [&] { project_.OpenProject(dir); });
   edit_->History().Clear();
   // The changes the journal held were saved or dropped when the user was asked.
   journal_->Discard();
@@ -503,6 +551,7 @@ void TfrmMain::CheckOpenedProject() {
 }
 
 void TfrmMain::ShowDiskState() {
+  if (frozen_) return;  // told once the work is done
   if (project_.TablesChangedOnDisk()) {
     statusBar()->showMessage(QString::fromUtf8(kTablesChangedOnDisk));
   } else if (QStatusBar* bar = findChild<QStatusBar*>(); bar != nullptr) {
@@ -520,7 +569,14 @@ bool TfrmMain::SaveProjectAsked() {
         // Each question is asked once; after a "yes" the save goes on.
         for (;;) {
           try {
-            report = project_.SaveProject(mode, links);
+            // Merging into tables changed on disk replays the changes
+            // through the edit history, which lives here.
+            if (project_.TablesChangedOnDisk()) {
+              report = project_.SaveProject(mode, links);
+            } else {
+              RunLong(QStringLiteral("Saving..."),
+                      [&] { report = project_.SaveProject(mode, links); });
+            }
             return;
           } catch (const SaveConflictError& conflict) {
             if (mode == SaveMode::Overwrite) throw;
@@ -731,7 +787,14 @@ void TfrmMain::Reindex1Click() {
     return;
   }
   if (!find_->isHidden()) find_->Cancel();
-  if (RunCommand([this] { project_.ReindexMarks(); }, true)) journal_->RecordRenumbering();
+  if (RunCommand(
+          [this] {
+            RunLong(QStringLiteral("Renumbering the marks..."),
+                    [this] { project_.ReindexMarks(); });
+          },
+          true)) {
+    journal_->RecordRenumbering();
+  }
   edit_->History().Clear();
   unsaved_->Refresh();
 }
@@ -930,6 +993,7 @@ void TfrmMain::PlaceNewMark(TMarkShape shape, const std::vector<GeoPoint>& point
 // An edit typed into the memo but not yet posted is posted first, so that
 // it counts as a change and the question protects it.
 bool TfrmMain::FormCloseQuery() {
+  if (frozen_) return false;  // the tables are being worked on
   bool dropped = false;
   if (!AskToSaveChanges(dropped)) return false;
   if (dropped) journal_->Discard();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
@@ -17,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "database/project/marks_tables.h"
+#include "database/project/project.h"
 #include "export/marks_exporter.h"
 #include "grid_window.h"
 #include "project_generator.h"
@@ -70,10 +73,17 @@ class ProgressWatch : public QObject {
   bool WindowModal() const { return windowModal_; }
   bool RepaintedMeanwhile() const { return repainted_; }
   bool Cancelled() const { return cancelled_; }
+  // A grid drew itself while work ran aside on the tables.
+  bool GridPaintedAside() const { return gridPaintedAside_; }
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() == QEvent::Paint && repaintAsked_) repainted_ = true;
+    if (event->type() == QEvent::Paint) {
+      if (object == painted_ && repaintAsked_) repainted_ = true;
+      if (object != painted_ && window_.findChild<QLabel*>(QStringLiteral("FrozenParts"))) {
+        gridPaintedAside_ = true;
+      }
+    }
     return QObject::eventFilter(object, event);
   }
 
@@ -85,11 +95,17 @@ class ProgressWatch : public QObject {
       label_ = dialog->labelText();
       windowModal_ = dialog->windowModality() == Qt::WindowModal && dialog->parent() == &window_;
     }
-    QWidget* grid = window_.findChild<DataGrid*>()->viewport();
     if (!repaintAsked_) {
-      grid->installEventFilter(this);
+      // What the window shows of the tables: the grids, or while work
+      // runs aside on the tables a picture of them.
+      for (DataGrid* grid : window_.findChildren<DataGrid*>()) {
+        grid->viewport()->installEventFilter(this);
+      }
+      painted_ = window_.findChild<QLabel*>(QStringLiteral("FrozenParts"));
+      if (painted_ == nullptr) painted_ = window_.findChild<DataGrid*>()->viewport();
+      painted_->installEventFilter(this);
       repaintAsked_ = true;
-      grid->update();
+      painted_->update();
       return;
     }
     if (!repainted_) return;
@@ -112,7 +128,9 @@ class ProgressWatch : public QObject {
   QTimer timer_;
   QString label_;
   bool windowModal_ = false;
+  QWidget* painted_ = nullptr;
   bool repaintAsked_ = false;
+  bool gridPaintedAside_ = false;
   bool repainted_ = false;
   bool cancelled_ = false;
 };
@@ -279,6 +297,58 @@ TEST_F(LongWorkTest, AnImportCanMakeANewCategoryForEachFile) {
   EXPECT_EQ(categories(),
             (std::map<QString, QStringList>{
                 {"Броды", {"F"}}, {"Пустая", {}}, {"Родники", {"A", "B", "C", "D", "E"}}}));
+}
+
+// Opening and saving run aside: the window shows their progress and
+// repaints, its grids frozen as a picture of themselves meanwhile.
+TEST_F(LongWorkTest, OpenAndSaveShowTheirProgressWhileTheWindowRepaints) {
+  const fs::path copy = fs::path(temp_.path().toStdString()) / "copy";
+  fs::create_directories(copy);
+  for (const char* file : {kCategoriesFile, kMarksFile}) {
+    fs::copy_file(Generated().project / file, copy / file);
+  }
+  auto window = LoadedWindow();
+  const auto press = [&](Qt::Key key) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(&window->GRMarks(), key, Qt::ControlModifier);
+  };
+  dialogs_.directories.push_back(QString::fromStdString(copy.string()));
+  {
+    ProgressWatch watch(*window, false, QStringLiteral("open_progress"));
+    press(Qt::Key_O);
+    EXPECT_TRUE(watch.Shown());
+    EXPECT_EQ(watch.Label(), QStringLiteral("Opening %1...").arg(copy.string().c_str()));
+    EXPECT_TRUE(watch.WindowModal());
+    EXPECT_TRUE(watch.RepaintedMeanwhile());
+    EXPECT_FALSE(watch.GridPaintedAside());
+  }
+  ASSERT_TRUE(dialogs_.errors.isEmpty()) << dialogs_.errors.join('\n').toStdString();
+  EXPECT_EQ(window->Project().CDMarks().IndexOrder().size(), std::size_t(kGeneratedMarks));
+  EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("FrozenParts")), nullptr);
+  EXPECT_GT(window->GRMarks().Model().rowCount(), 0) << "the grids show the project opened";
+
+  TableModel& cats = window->GrCats().Model();
+  ASSERT_TRUE(cats.setData(cats.index(window->Project().CDCats().RecNo(), 1), QString("Saved")));
+  ASSERT_TRUE(cats.PostRecord());
+  {
+    ProgressWatch watch(*window, false, QStringLiteral("save_progress"));
+    press(Qt::Key_S);
+    EXPECT_TRUE(watch.Shown());
+    EXPECT_EQ(watch.Label(), "Saving...");
+    EXPECT_TRUE(watch.RepaintedMeanwhile());
+    EXPECT_FALSE(watch.GridPaintedAside());
+  }
+  ASSERT_TRUE(dialogs_.errors.isEmpty()) << dialogs_.errors.join('\n').toStdString();
+  EXPECT_FALSE(window->Project().HasUnsavedChanges());
+  MarksProject saved;
+  saved.OpenProject(copy.string());
+  DataTable& savedCats = saved.CDCats();
+  bool found = false;
+  for (savedCats.First(); !savedCats.Eof(); savedCats.Next()) {
+    found = found || savedCats.AsString(savedCats.Field("name")) == "Saved";
+  }
+  EXPECT_TRUE(found);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <future>
 #include <utility>
 
 namespace waybook {
@@ -111,6 +113,17 @@ bool WorkProgress::Step(std::size_t done, std::size_t total) {
   // (its "Cancel") or for other windows.
   QCoreApplication::processEvents();
   return !cancelled_;
+}
+
+void RunAside(QWidget* window, const QString& label, const std::function<void()>& work) {
+  WorkProgress progress(window, label, false);
+  std::future<void> done = std::async(std::launch::async, work);
+  while (done.wait_for(std::chrono::milliseconds(WorkProgress::kUpdateEveryMs)) !=
+         std::future_status::ready) {
+    progress.Step(0, 0);
+  }
+  progress.Close();
+  done.get();
 }
 
 }  // namespace waybook

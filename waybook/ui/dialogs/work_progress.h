@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 class QProgressDialog;
@@ -58,5 +59,12 @@ class WorkProgress {
   std::unique_ptr<QProgressDialog> dialog_;
   bool busyCursor_ = false;
 };
+
+// Runs `work` on a thread of its own while this thread waits with a
+// WorkProgress (a busy bar, no "Cancel"): the window is drawn meanwhile and
+// takes no input. Whatever the window shows from the data the work changes
+// must not be drawn meanwhile (see the window's FrozenParts). What the work
+// throws is thrown here.
+void RunAside(QWidget* window, const QString& label, const std::function<void()>& work);
 
 }  // namespace waybook

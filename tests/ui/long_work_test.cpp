@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
@@ -349,6 +350,44 @@ TEST_F(LongWorkTest, OpenAndSaveShowTheirProgressWhileTheWindowRepaints) {
     found = found || savedCats.AsString(savedCats.Field("name")) == "Saved";
   }
   EXPECT_TRUE(found);
+}
+
+// A change of many marks at once is one step of the edit history, during
+// which no event may come: its dialog is shown before it starts.
+TEST_F(LongWorkTest, AChangeOfManyMarksSaysWhatItDoes) {
+  auto window = GeneratedWindow();
+  window->Find().Start();
+  window->Find().Field().setText(QString::fromUtf8(" у "));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QString count = window->Find().Count().text();
+        return !count.isEmpty() && !count.contains(QChar(0x2026));
+      },
+      60000));
+  const int rows = window->GRMarks().Model().rowCount();
+  ASSERT_GE(rows, 50000) << "too few results for a long change";
+  window->GRMarks().setFocus();
+  QTest::keyClick(&window->GRMarks(), Qt::Key_A, Qt::ControlModifier);
+  QMenuBar* bar = window->menuBar();
+  QMenu& edit = window->Edit().Menu();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(edit.menuAction()).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return edit.isVisible(); }));
+  QAction* hidden = nullptr;
+  for (QAction* action : edit.actions()) {
+    if (action->objectName() == "mnSetHidden") hidden = action;
+  }
+  ASSERT_NE(hidden, nullptr);
+  {
+    ProgressWatch watch(*window, false);
+    const QPoint at = edit.actionGeometry(hidden).center();
+    QTest::mouseMove(&edit, at);
+    QTest::mouseClick(&edit, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(watch.Shown());
+    EXPECT_EQ(watch.Label(), QStringLiteral("Changing %1 marks...").arg(rows));
+  }
+  EXPECT_FALSE(ProgressDialogLeft(*window));
+  QTest::qWait(50);
+  EXPECT_EQ(window->Edit().History().Stack().count(), 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -88,6 +89,19 @@ void WorkProgress::ShowWithoutEvents(const QString& label, std::size_t done, std
     bar->setRange(0, total == 0 ? 0 : kBarSteps);
     if (total != 0) bar->setValue(int(double(std::min(done, total)) * kBarSteps / double(total)));
   }
+  dialog_->repaint();
+}
+
+void WorkProgress::ShowNow() {
+  if (!dialog_) show();
+  hideCancel();
+  dialog_->setRange(0, 0);
+  QElapsedTimer waited;
+  waited.start();
+  do {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  } while (!(dialog_->windowHandle() && dialog_->windowHandle()->isExposed()) &&
+           waited.elapsed() < 200);
   dialog_->repaint();
 }
 

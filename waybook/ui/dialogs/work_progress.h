@@ -37,6 +37,11 @@ class WorkProgress {
   // tables that make one step of the edit history): the bar and the label
   // are drawn, no event is taken, and the dialog has no "Cancel" from now on.
   void ShowWithoutEvents(const QString& label, std::size_t done, std::size_t total);
+  // Shows the dialog now with a bar that stands still, for work in one call
+  // that is known to take long and during which no event may be taken (a
+  // change of many records that makes one step of the edit history): the
+  // events that draw the dialog and the window are taken first.
+  void ShowNow();
   // What the work does now, for work of several parts.
   void SetLabel(const QString& label);
   // The work is done: the dialog goes.

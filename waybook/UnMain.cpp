@@ -33,6 +33,8 @@
 #include "ui/start/design_scale.h"
 #include "ui/start/recent_projects.h"
 #include "ui/start/user_settings.h"
+#include "ui/start/window_layout.h"
+#include "ui/status/mark_measure_label.h"
 
 namespace waybook {
 namespace {
@@ -221,6 +223,7 @@ void TfrmMain::FormCreate() {
   UpdateCaption();
   move(DesignedWindowPlace(scale));
   resize(ScaledWidth(kDesignedWidth, scale), ScaledWidth(kDesignedHeight, scale));
+  RestoreWindowLayout(*this, *layout_.Splitter1, *map_);
 }
 
 // The menu bar's items have access keys (Alt and the underlined letter).
@@ -289,6 +292,7 @@ void TfrmMain::CreateMenus() {
   bar.addMenu(&edit_->Menu());
   journal_ = new EditJournal(project_.CDCats(), project_.CDMarks(), edit_->History().Stack(),
                              JournalFolder());
+  new MarkMeasureLabel(*this, project_.CDMarks());
   unsaved_ = new UnsavedState(*this, edit_->History().Stack(),
                               [this] { return project_.HasUnsavedChanges(); });
   journal_->SetErrorSink([this](const std::exception& error) {
@@ -380,6 +384,9 @@ void TfrmMain::RunLong(const QString& label, Work&& work) {
     work();
     return;
   }
+  // What is queued to read the tables (a status bar text) reads them now,
+  // before the work begins.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   const FrozenParts frozen(*centralWidget(), {GrCats_, GRMarks_, DBMemo1_, find_},
                            {&project_.CDCats(), &project_.CDMarks()}, frozen_);
   RunAside(this, label, work);
@@ -799,7 +806,8 @@ void TfrmMain::Reindex1Click() {
   unsaved_->Refresh();
 }
 
-// The new window opens at the designed position and moves 20 pixels right
+// The new window opens where windows open (the designed place, or the one
+// the last window closed was left at) and moves 20 pixels right
 // and down, unless opening the chosen folder failed.
 void TfrmMain::New1Click() {
   auto created = std::make_unique<TfrmMain>(dialogs_, exeDir_, mainForm_);
@@ -1016,6 +1024,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     }
   }
   event->accept();
+  RememberWindowLayout(*this, *layout_.Splitter1, *map_);
   if (IsMainForm()) QCoreApplication::exit(0);
 }
 

@@ -85,7 +85,19 @@ TEST(IndexOrder, PackedKeysGiveTheOrderOfTheFieldsThemselves) {
                                "same beginning, then x",
                                "same beginning, then X",
                                "same beginning, then",
-                               "b"};
+                               "b",
+                               "\xD2\xEE\xF7\xEA\xE0 2",
+                               "\xD2\xEE\xF7\xEA\xE0 10",
+                               "\xD2\xEE\xF7\xEA\xE0 02",
+                               longer + "9",
+                               longer + "10",
+                               longer + "010x",
+                               "\xB8\xEB\xEA\xE0",
+                               "\xE5\xEB\xEA\xE0",
+                               "\xA8\xEB\xEA\xE0",
+                               "a0",
+                               "a00",
+                               "a0b"};
   const struct {
     const char* index;
     bool wideRange;
@@ -109,7 +121,7 @@ TEST(IndexOrder, PackedKeysGiveTheOrderOfTheFieldsThemselves) {
         if (r % 7 == 0) continue;  // null
         builder.SetInt(f, c.wideRange ? extremes[r % 6] : std::int64_t(r % 5) - 2);
       }
-      if (const unsigned r = next(); r % 14 != 0) builder.SetRaw(2, names[r % 13]);
+      if (const unsigned r = next(); r % 14 != 0) builder.SetRaw(2, names[r % std::size(names)]);
       packet.rows.push_back({builder.Build(), 0});
     }
     DataTable table("T");

@@ -19,6 +19,7 @@ class MarksAlreadyThereTest : public testing::Test {
     std::vector<TImportResult> held(1), elsewhere(1);
     held[0].Marks = {
         {Cp("Родник"), "", "", {{30, 50}}},
+        {Cp("Ёлка 7"), "", "", {{31, 51}}},
         {"  Camp ", "", "", {{10, 20}}},
         {"Trail", "", "", {{0, 0}, {0.001, 0}, {0.002, 0}}},
         {"Lake", "", "", {{1, 1}, {1.001, 1}, {1.001, 1.001}, {1, 1}}},
@@ -46,6 +47,8 @@ TEST_F(MarksAlreadyThereTest, SameNameShapeAndPointsWithinTenMetres) {
       {"11 m north", {Cp("родник"), "", "", {{30, 50.000099}}}, false},
       {"6.6 m north-east", {Cp("роДник"), "", "", {{30.00005, 50.00005}}}, true},
       {"blanks at the ends, Latin letter case", {"CAMP\t", "", "", {{10, 20}}}, true},
+      {"\"е\" for \"Ё\"", {Cp("елка 7"), "", "", {{31, 51}}}, true},
+      {"the number with a leading zero", {Cp("Ёлка 07"), "", "", {{31, 51}}}, false},
       {"another name", {"Camping", "", "", {{10, 20}}}, false},
       {"a path from the same place", {"camp", "", "", {{10, 20}, {10, 20.00001}}}, false},
       {"the same path", {"trail", "", "", {{0, 0}, {0.001, 0}, {0.002, 0}}}, true},

@@ -6,10 +6,6 @@
 
 namespace waybook {
 
-int CompareTextIgnoringCase(std::string_view a, std::string_view b) {
-  return CompareNamesIgnoringCase(a, b);
-}
-
 void TUsedIcons::Add(std::string_view name) {
   const auto at = std::lower_bound(
       names_.begin(), names_.end(), name,

@@ -19,8 +19,4 @@ class TUsedIcons {
   std::vector<std::string> names_;
 };
 
-// Compares two Windows-1251 texts by their lower-cased letters (Latin and
-// Cyrillic) and nothing else. Returns <0, 0 or >0.
-int CompareTextIgnoringCase(std::string_view a, std::string_view b);
-
 }  // namespace waybook

@@ -63,7 +63,7 @@ std::string IconFilesWrite::place(const std::filesystem::path& folder, const TIm
   for (std::size_t n = 2;; name = NumberedIconName(icon.Name, n++)) {
     const std::pair<std::string, std::filesystem::path>* same = nullptr;
     for (const auto& entry : existing_) {
-      if (CompareNamesIgnoringCase(entry.first, name) == 0) same = &entry;
+      if (CompareTextIgnoringCase(entry.first, name) == 0) same = &entry;
     }
     if (!same) break;
     if (ReadFileBytes(same->second) == icon.Bytes) return same->first;

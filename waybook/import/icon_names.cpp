@@ -28,7 +28,7 @@ std::string NumberedIconName(std::string_view name, std::size_t n) {
 namespace {
 
 bool lessIgnoringCase(const std::string& a, std::string_view b) {
-  return CompareNamesIgnoringCase(a, b) < 0;
+  return CompareTextIgnoringCase(a, b) < 0;
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ IconFolderNames::IconFolderNames(const std::filesystem::path& folder) {
 
 bool IconFolderNames::Contains(std::string_view name) const {
   const auto it = std::lower_bound(names_.begin(), names_.end(), name, lessIgnoringCase);
-  return it != names_.end() && CompareNamesIgnoringCase(*it, name) == 0;
+  return it != names_.end() && CompareTextIgnoringCase(*it, name) == 0;
 }
 
 void KeepKnownIcons(TImportResult& result, const IconFolderNames& folder,

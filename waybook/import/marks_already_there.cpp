@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "database/datapacket/cp1251.h"
 #include "database/datapacket/extended80.h"
 #include "database/table/data_table.h"
 #include "database/table/name_collation.h"
@@ -19,13 +18,22 @@ constexpr double kRadians = std::numbers::pi / 180;
 // this; the rest covers a latitude held as a float.
 constexpr double kLatitudeWindow = kSameMarkDistance / kEarthRadius / kRadians + 1e-5;
 
-// FNV-1a over the lower-case letters of the name without its end blanks, so
-// that names equal without regard to case hash alike.
+// FNV-1a over the collation key of the name without its end blanks, so that
+// names the name order holds equal (letter case, "ё" and "е") hash alike.
 std::uint64_t nameHash(std::string_view name) {
   std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : TrimBlanks(name)) {
-    hash = (hash ^ Cp1251LowerCodePoint(static_cast<unsigned char>(c))) * 1099511628211ull;
+  unsigned char key[256];
+  const std::string_view trimmed = TrimBlanks(name);
+  std::string longKey;
+  std::string_view bytes;
+  if (4 * trimmed.size() <= sizeof key) {
+    bytes = std::string_view(reinterpret_cast<const char*>(key),
+                             NameCollationKey(trimmed, key, sizeof key));
+  } else {
+    AppendNameCollationKey(trimmed, longKey);
+    bytes = longKey;
   }
+  for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
   return hash;
 }
 

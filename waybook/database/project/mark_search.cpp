@@ -3,31 +3,13 @@
 #include <array>
 #include <thread>
 
-#include "database/datapacket/cp1251.h"
+#include "database/table/name_collation.h"
 
 namespace waybook {
 namespace {
 
-constexpr unsigned char kSmallYo = 0xB8;  // ё
-constexpr unsigned char kSmallIe = 0xE5;  // е
-
-std::array<unsigned char, 256> makeFold() {
-  std::array<unsigned char, 256> fold{};
-  for (unsigned b = 0; b < 256; ++b) {
-    const int lower = UnicodeToCp1251(Cp1251LowerCodePoint(static_cast<unsigned char>(b)));
-    fold[b] = lower < 0 ? static_cast<unsigned char>(b) : static_cast<unsigned char>(lower);
-    if (fold[b] == kSmallYo) fold[b] = kSmallIe;
-  }
-  return fold;
-}
-
-const std::array<unsigned char, 256>& foldTable() {
-  static const std::array<unsigned char, 256> table = makeFold();
-  return table;
-}
-
 void foldInto(std::string& out, std::string_view text) {
-  const auto& fold = foldTable();
+  const auto& fold = NameFoldTable();
   out.resize(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     out[i] = static_cast<char>(fold[static_cast<unsigned char>(text[i])]);
@@ -61,7 +43,7 @@ MarkSearch::MarkSearch(const DataTable& marks, std::string_view text)
 bool MarkSearch::matches(std::string_view value) const {
   const std::size_t n = needle_.size();
   if (value.size() < n || n == 0) return n == 0;
-  const auto& fold = foldTable();
+  const auto& fold = NameFoldTable();
   const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
   const auto* needle = reinterpret_cast<const unsigned char*>(needle_.data());
   const unsigned char lastByte = needle[n - 1];

@@ -89,7 +89,7 @@ namespace {
 // and reads the records themselves only to break ties (at a million records
 // the records are far apart in memory and every read of one is a cache
 // miss). An integer takes the bits its range needs, 0 standing for null; a
-// name after them a not-null bit and the collation ranks of its first bytes.
+// name after them a not-null bit and the first bytes of its collation key.
 __extension__ typedef unsigned __int128 PackedKey;
 
 // Held as two halves: 24 bytes a record instead of the 32 a 16-byte
@@ -112,25 +112,6 @@ struct KeyPart {
   std::size_t nameBytes = 0;
 };
 
-// Collation ranks for name keys: the rank (from 1) of each byte's lower-cased
-// code point among those of all bytes, so that names whose ranks differ
-// compare as CompareNames compares them; 0 pads a short name. Empty when the
-// ranks would not fit in a byte.
-std::vector<std::uint8_t> collationRanks() {
-  std::vector<char32_t> lower(256);
-  for (int c = 0; c < 256; ++c) lower[std::size_t(c)] = Cp1251LowerCodePoint(std::uint8_t(c));
-  std::vector<char32_t> sorted = lower;
-  std::sort(sorted.begin(), sorted.end());
-  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  if (sorted.size() > 255) return {};
-  std::vector<std::uint8_t> ranks(256);
-  for (std::size_t c = 0; c < 256; ++c) {
-    ranks[c] = std::uint8_t(
-        1 + (std::lower_bound(sorted.begin(), sorted.end(), lower[c]) - sorted.begin()));
-  }
-  return ranks;
-}
-
 std::uint64_t orderedBits(std::int64_t v) { return std::uint64_t(v) ^ (std::uint64_t(1) << 63); }
 
 }  // namespace
@@ -142,13 +123,12 @@ void DataTable::buildIndex() {
     if ((packet_.rows[i].status & kRowNotCurrent) == 0) index_.push_back(i);
   }
   if (indexFields_.empty()) return;
-  const std::vector<std::uint8_t> ranks = collationRanks();
 
   // The leading integer fields (and one name after them) that fit the key.
   std::vector<KeyPart> parts;
   for (std::size_t f : indexFields_) {
     const FieldKind kind = packet_.fields[f].kind;
-    if (kind == FieldKind::Text && !ranks.empty()) {
+    if (kind == FieldKind::Text) {
       parts.push_back({f, true, 0, 0, 0});
       break;
     }
@@ -207,11 +187,11 @@ void DataTable::buildIndex() {
       shift -= 1;
       if (null) break;
       key |= PackedKey(1) << shift;
-      const std::string_view name = r.Raw(part.field);
-      const std::size_t n = std::min(name.size(), part.nameBytes);
+      unsigned char collationKey[16];
+      const std::size_t n = NameCollationKey(r.Raw(part.field), collationKey, part.nameBytes);
       for (std::size_t b = 0; b < n; ++b) {
         shift -= 8;
-        key |= PackedKey(ranks[std::uint8_t(name[b])]) << shift;
+        key |= PackedKey(collationKey[b]) << shift;
       }
     }
     sortKey.high = std::uint64_t(key >> 64);
@@ -229,7 +209,7 @@ void DataTable::buildIndex() {
   const bool whollyKeyed = keyed == indexFields_.size() && !nameKeyed;
   if (!whollyKeyed) {
     const std::size_t nameField = nameKeyed ? parts.back().field : 0;
-    std::string names;
+    std::string collationKeys;
     std::vector<std::size_t> offsets;
     std::vector<SortKey> sorted;
     struct NameItem {
@@ -278,25 +258,29 @@ void DataTable::buildIndex() {
                   [&](const SortKey& x, const SortKey& y) { return rowLess(x.row, y.row); });
         continue;
       }
-      names.clear();
+      collationKeys.clear();
       offsets.assign(1, 0);
       for (std::size_t i = 0; i < count; ++i) {
-        names += packet_.rows[run[i].row].record.Raw(nameField);
-        offsets.push_back(names.size());
+        AppendNameCollationKey(packet_.rows[run[i].row].record.Raw(nameField), collationKeys);
+        offsets.push_back(collationKeys.size());
       }
-      const auto nameOf = [&](std::uint32_t i) {
-        return std::string_view(names).substr(offsets[i], offsets[i + 1] - offsets[i]);
+      const auto keyOf = [&](std::uint32_t i) {
+        return std::string_view(collationKeys).substr(offsets[i], offsets[i + 1] - offsets[i]);
       };
-      // By the collation ranks of 16 bytes at a time, going further into
-      // the names only where they are still alike; names alike to their
-      // end differ at most in letter case: CompareNames, then the records.
+      const auto nameOf = [&](std::uint32_t i) {
+        return packet_.rows[run[i].row].record.Raw(nameField);
+      };
+      // By 16 bytes of the collation keys at a time, going further into
+      // the keys only where they are still alike; names whose keys are
+      // alike to their end differ at most in letter case or "ё":
+      // CompareNames, then the records.
       items.resize(count);
       for (std::uint32_t i = 0; i < count; ++i) items[i] = {0, i};
       work.assign(1, {0, count, parts.back().nameBytes});
       while (!work.empty()) {
         const auto [first, last, offset] = work.back();
         work.pop_back();
-        if (nameOf(items[first].index).size() <= offset) {
+        if (keyOf(items[first].index).size() <= offset) {
           std::sort(items.begin() + long(first), items.begin() + long(last),
                     [&](const NameItem& a, const NameItem& b) {
                       const int c = CompareNames(nameOf(a.index), nameOf(b.index));
@@ -305,10 +289,10 @@ void DataTable::buildIndex() {
           continue;
         }
         for (std::size_t i = first; i < last; ++i) {
-          const std::string_view name = nameOf(items[i].index);
+          const std::string_view collationKey = keyOf(items[i].index);
           PackedKey key = 0;
           for (std::size_t b = offset; b < offset + 16; ++b) {
-            key = (key << 8) | (b < name.size() ? ranks[std::uint8_t(name[b])] : 0u);
+            key = (key << 8) | (b < collationKey.size() ? std::uint8_t(collationKey[b]) : 0u);
           }
           items[i].key = key;
         }

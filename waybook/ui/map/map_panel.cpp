@@ -58,7 +58,18 @@ MapPanel::~MapPanel() {
   view_.reset();
 }
 
+int MapPanel::ShownWidth() const {
+  const QList<int> sizes = splitter2_.sizes();
+  return FMapShown_ && sizes.size() >= 2 && sizes[1] > 0 ? sizes[1] : shownWidth_;
+}
+
+void MapPanel::SetShownWidth(int width) {
+  shownWidth_ = std::max(width, kMapPanelWidth);
+  if (FMapShown_) setPanelWidth(shownWidth_);
+}
+
 void MapPanel::Show1Click() {
+  if (FMapShown_) shownWidth_ = ShownWidth();
   FMapShown_ = !FMapShown_;
   show1_.setText(FMapShown_ ? QStringLiteral("Hide &Google") : QStringLiteral("Show &Google"));
   if (FMapShown_) {
@@ -66,7 +77,7 @@ void MapPanel::Show1Click() {
   } else {
     deactivate();
   }
-  setPanelWidth(FMapShown_ ? kMapPanelShownWidth : kMapPanelWidth);
+  setPanelWidth(FMapShown_ ? shownWidth_ : kMapPanelWidth);
 }
 
 // Every activation loads the page anew; the map is made once it reports.

@@ -38,6 +38,10 @@ class MapPanel : public QObject {
   ~MapPanel() override;
 
   bool MapShown() const { return FMapShown_; }
+  // The panel's width while the map is shown: what the user last made of
+  // it with the splitter, else the designed 400 pixels.
+  int ShownWidth() const;
+  void SetShownWidth(int width);
   // Shows or hides the map.
   void Show1Click();
   // Draws the mark: a marker, a line or a polygon by its shape; a mark
@@ -89,6 +93,7 @@ class MapPanel : public QObject {
   QFrame& pnlGoogle_;
   QAction& show1_;
   bool FMapShown_ = false;
+  int shownWidth_ = kMapPanelShownWidth;
   bool pageReported_ = false;
   bool mapCreated_ = false;
   bool closing_ = false;

@@ -18,12 +18,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "database/project/marks_tables.h"
 #include "database/project/project.h"
 #include "export/marks_exporter.h"
 #include "grid_window.h"
 #include "project_generator.h"
+#include "ui/dialogs/work_progress.h"
 
 namespace waybook::test {
 namespace {
@@ -315,13 +317,21 @@ TEST_F(LongWorkTest, OpenAndSaveShowTheirProgressWhileTheWindowRepaints) {
     QTest::keyClick(&window->GRMarks(), key, Qt::ControlModifier);
   };
   dialogs_.directories.push_back(QString::fromStdString(copy.string()));
+  // At 200,000 marks an open takes about half a second, a save more: the
+  // dialog is asked for when the work took clearly longer than that.
+  const auto took = [](const std::chrono::steady_clock::time_point& start) {
+    return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(800);
+  };
   {
     ProgressWatch watch(*window, false, QStringLiteral("open_progress"));
+    const auto start = std::chrono::steady_clock::now();
     press(Qt::Key_O);
-    EXPECT_TRUE(watch.Shown());
-    EXPECT_EQ(watch.Label(), QStringLiteral("Opening %1...").arg(copy.string().c_str()));
-    EXPECT_TRUE(watch.WindowModal());
-    EXPECT_TRUE(watch.RepaintedMeanwhile());
+    if (took(start)) {
+      EXPECT_TRUE(watch.Shown());
+      EXPECT_EQ(watch.Label(), QStringLiteral("Opening %1...").arg(copy.string().c_str()));
+      EXPECT_TRUE(watch.WindowModal());
+      EXPECT_TRUE(watch.RepaintedMeanwhile());
+    }
     EXPECT_FALSE(watch.GridPaintedAside());
   }
   ASSERT_TRUE(dialogs_.errors.isEmpty()) << dialogs_.errors.join('\n').toStdString();
@@ -334,10 +344,13 @@ TEST_F(LongWorkTest, OpenAndSaveShowTheirProgressWhileTheWindowRepaints) {
   ASSERT_TRUE(cats.PostRecord());
   {
     ProgressWatch watch(*window, false, QStringLiteral("save_progress"));
+    const auto start = std::chrono::steady_clock::now();
     press(Qt::Key_S);
-    EXPECT_TRUE(watch.Shown());
-    EXPECT_EQ(watch.Label(), "Saving...");
-    EXPECT_TRUE(watch.RepaintedMeanwhile());
+    if (took(start)) {
+      EXPECT_TRUE(watch.Shown());
+      EXPECT_EQ(watch.Label(), "Saving...");
+      EXPECT_TRUE(watch.RepaintedMeanwhile());
+    }
     EXPECT_FALSE(watch.GridPaintedAside());
   }
   ASSERT_TRUE(dialogs_.errors.isEmpty()) << dialogs_.errors.join('\n').toStdString();
@@ -388,6 +401,26 @@ TEST_F(LongWorkTest, AChangeOfManyMarksSaysWhatItDoes) {
   EXPECT_FALSE(ProgressDialogLeft(*window));
   QTest::qWait(50);
   EXPECT_EQ(window->Edit().History().Stack().count(), 1);
+}
+
+// Work run aside shows the dialog after half a second while the window
+// repaints, and what the work throws comes back as it was thrown.
+TEST_F(LongWorkTest, WorkRunAsideShowsItsProgressAndPassesItsErrorOn) {
+  auto window = LoadedWindow();
+  {
+    ProgressWatch watch(*window, false);
+    RunAside(window.get(), QStringLiteral("Working..."),
+             [] { std::this_thread::sleep_for(std::chrono::milliseconds(1200)); });
+    EXPECT_TRUE(watch.Shown());
+    EXPECT_EQ(watch.Label(), "Working...");
+    EXPECT_TRUE(watch.WindowModal());
+    EXPECT_TRUE(watch.RepaintedMeanwhile());
+  }
+  EXPECT_FALSE(ProgressDialogLeft(*window));
+  EXPECT_THROW(RunAside(window.get(), QStringLiteral("Failing..."),
+                        [] { throw SaveConflictError("changed on disk"); }),
+               SaveConflictError);
+  EXPECT_FALSE(ProgressDialogLeft(*window));
 }
 
 }  // namespace

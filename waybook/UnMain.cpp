@@ -380,7 +380,8 @@ void TfrmMain::ShowGridMenu(DataGrid& grid, QMenu& menu, const QPoint& pos) {
 
 template <typename Work>
 void TfrmMain::RunLong(const QString& label, Work&& work) {
-  if (!isVisible() || map_->MapShown() || find_->Searching() || centralWidget() == nullptr) {
+  if (!isVisible() || map_->MapShown() || find_->Searching() || find_->Running() ||
+      centralWidget() == nullptr) {
     work();
     return;
   }
@@ -837,11 +838,15 @@ std::string TfrmMain::AskExportFileName(TExportFormat format) {
 // A pass that runs longer than half a second shows its progress; its
 // "Cancel" leaves no file behind and the count report out.
 void TfrmMain::RunExport(ExportOperation operation, TExportScope scope, bool showCount) {
+  // A search running in slices would change what the pass walks: the pass
+  // then takes no events.
   std::optional<WorkProgress> progress;
-  exporter_.Context().progress = [&](std::size_t done, std::size_t total) {
-    if (!progress) progress.emplace(this, QStringLiteral("Exporting..."), true);
-    return progress->Step(done, total);
-  };
+  if (!find_->Running()) {
+    exporter_.Context().progress = [&](std::size_t done, std::size_t total) {
+      if (!progress) progress.emplace(this, QStringLiteral("Exporting..."), true);
+      return progress->Step(done, total);
+    };
+  }
   const bool done = RunCommand(
       [&] {
         exporter_.Context().projectDir = project_.ProjectDir();

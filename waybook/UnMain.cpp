@@ -322,7 +322,9 @@ void TfrmMain::CreateMenus() {
        [this](TMarkShape shape, const std::vector<GeoPoint>& points) {
          PlaceNewMark(shape, points);
        },
-       [this](const std::exception& error) { ReportErrorLater(FromMessageText(error.what())); }},
+       [this](const std::exception& error) { ReportErrorLater(FromMessageText(error.what())); },
+       [this] { return GRMarks_->SelectedBookmarks(); },
+       [this](const std::vector<DataTable::Bookmark>& records) { ShowMarksOfArea(records); }},
       this);
   QMenu* newOnMap = edit_->Menu().addMenu(QStringLiteral("New mark on map"));
   newOnMap->menuAction()->setObjectName(QStringLiteral("NewMarkOnMap1"));
@@ -980,6 +982,13 @@ void TfrmMain::GoToMark(std::int64_t id) {
   if (mark != DataTable::kNoBookmark && GoToMarkRecord(cats, marks, mark)) {
     GRMarks_->SelectCurrentOnly();
   }
+}
+
+// The marks inside a rectangle drawn on the map become the marks grid's
+// rows, as the results of a search, all selected.
+void TfrmMain::ShowMarksOfArea(const std::vector<DataTable::Bookmark>& records) {
+  for (DataTable* table : {&project_.CDCats(), &project_.CDMarks()}) table->CheckBrowseMode();
+  find_->ShowRecords(records, QStringLiteral("Map area"));
 }
 
 void TfrmMain::PlaceNewMark(TMarkShape shape, const std::vector<GeoPoint>& points) {

@@ -114,6 +114,7 @@ class TfrmMain : public QMainWindow {
   // A mark placed on the map: a new row of the current category, its name
   // cell open for typing.
   void PlaceNewMark(TMarkShape shape, const std::vector<GeoPoint>& points);
+  void ShowMarksOfArea(const std::vector<DataTable::Bookmark>& records);
 
   void OpenProject(const std::string& dir);
   // Before this window's tables are replaced or it closes: an edit in

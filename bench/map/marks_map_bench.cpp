@@ -18,6 +18,12 @@
 //                changed and the view's new answer laid out in the page (and
 //                to the next frame); reference: a script's round trip;
 //                target <= 16 ms
+//   fit all      "Fit all" from a street's view: the bounds from the index
+//                (the window's own time), then to the fitted view's answer
+//                drawn; reference: the same view set by a script
+//   area         a rectangle over about half the marks, as the page reports
+//                it, to the marks grid showing them all selected; then
+//                Escape back; reference: the index's part alone
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -30,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -68,18 +75,26 @@ QVariant PageValue(waybook::MapView& map, const QString& script) {
   return **answer;
 }
 
-// Runs the script and waits until the page reports a view drawn; then lets
-// any answer queued behind it arrive.
-double TimeToDrawn(TfrmMain& window, waybook::MapView& map, const QString& script) {
+double Ms(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
+
+// Runs `act` and waits until the page reports a view drawn; then lets any
+// answer queued behind it arrive.
+double TimeToDrawnAfter(TfrmMain& window, const std::function<void()>& act,
+                        const std::string& what) {
   QSignalSpy drawn(&window.MapMarks(), &waybook::MarksOnMap::viewDrawn);
   QElapsedTimer clock;
   clock.start();
-  map.RunScript(script, {});
-  if (!drawn.wait(60000)) throw std::runtime_error("no view drawn after " + script.toStdString());
+  act();
+  if (!drawn.count() && !drawn.wait(60000)) throw std::runtime_error("no view drawn after " + what);
   const double ms = double(clock.nsecsElapsed()) / 1e6;
   while (drawn.wait(50)) {
   }
   return ms;
+}
+
+double TimeToDrawn(TfrmMain& window, waybook::MapView& map, const QString& script) {
+  return TimeToDrawnAfter(
+      window, [&] { map.RunScript(script, {}); }, script.toStdString());
 }
 
 QString ViewScript(double lat, double lon, int zoom) {
@@ -178,6 +193,54 @@ int Run(const waybook::bench::BenchOptions& options) {
   }
   if (drags.empty()) throw std::runtime_error("no single point in the drag view");
 
+  // "Fit all" from a street's view; the fitted view read back, then set
+  // again by a script from the same street's view for the reference.
+  std::vector<double> fitBounds, fits, fitRefs;
+  for (std::size_t i = 0; i < 5; ++i) {
+    const QString street = ViewScript(views[i].lat, views[i].lon, 16) + QStringLiteral("true");
+    TimeToDrawn(window, map, street);
+    fits.push_back(TimeToDrawnAfter(
+        window,
+        [&] {
+          QElapsedTimer own;
+          own.start();
+          window.MapMarks().FitAll();
+          fitBounds.push_back(Ms(own));
+        },
+        "Fit all"));
+    const QString fitted =
+        PageValue(map,
+                  QStringLiteral("(function(){var c=map.getCenter();return 'map.setView(['+"
+                                 "c.lat+','+c.lng+'],'+map.getZoom()+',{animate:false});';})()"))
+            .toString();
+    TimeToDrawn(window, map, street);
+    fitRefs.push_back(TimeToDrawn(window, map, fitted + QStringLiteral("true")));
+  }
+
+  // A rectangle over about half the marks, as the page reports it.
+  const waybook::GeoBounds half{42.0, 26.0, 67.0, 44.0};
+  std::vector<std::int64_t> categories;
+  {
+    const waybook::DataTable& cats = window.Project().CDCats();
+    for (const std::uint32_t row : cats.IndexOrder())
+      categories.push_back(cats.RecordAt(row + 1).Int(cats.Field("id")));
+  }
+  QElapsedTimer areaClock;
+  areaClock.start();
+  const std::size_t inHalf = window.MapMarks().Index()->MarksWithin(half, categories).size();
+  const double areaIndexMs = Ms(areaClock);
+  areaClock.restart();
+  window.MapMarks().Bridge().areaSelected(half.south, half.west, half.north, half.east);
+  const double areaMs = Ms(areaClock);
+  QCoreApplication::processEvents();
+  const double areaPaintedMs = Ms(areaClock);
+  const int areaRows = window.GRMarks().Model().rowCount();
+  const std::size_t areaSelected = window.GRMarks().SelectedBookmarks().size();
+  areaClock.restart();
+  window.Find().Cancel();
+  QCoreApplication::processEvents();
+  const double areaBackMs = Ms(areaClock);
+
   std::printf(
       "marks %ld (indexed %zu), marks.sml %.1f MB, index %.1f MB (%.2f x the file, target <= "
       "0.3)\n",
@@ -199,6 +262,17 @@ int Run(const waybook::bench::BenchOptions& options) {
   std::printf("  ... to the next frame, p50 / max %8.1f / %.1f ms\n", Percentile(framed, 0.5),
               Percentile(framed, 1.0));
   std::printf("  reference, script round trip     %8.1f ms\n", Percentile(trips, 0.5));
+  std::printf("fit all: bounds, p50 / max          %8.1f / %.1f ms\n", Percentile(fitBounds, 0.5),
+              Percentile(fitBounds, 1.0));
+  std::printf("  ... to the fitted view drawn, p50 / max %5.1f / %.1f ms\n", Percentile(fits, 0.5),
+              Percentile(fits, 1.0));
+  std::printf("  reference, the same view by a script %6.1f / %.1f ms\n", Percentile(fitRefs, 0.5),
+              Percentile(fitRefs, 1.0));
+  std::printf(
+      "area of %zu marks to the grid's rows  %8.1f ms   (%d rows, %zu selected; painted %.1f ms)\n",
+      inHalf, areaMs, areaRows, areaSelected, areaPaintedMs);
+  std::printf("  reference, the index's part alone %8.1f ms\n", areaIndexMs);
+  std::printf("  Escape back                       %8.1f ms\n", areaBackMs);
   std::printf("last view drawn: %s\n", lastCounts.toString().toUtf8().constData());
   return 0;
 }

@@ -30,6 +30,7 @@
 
 #include "UnMain.h"
 #include "database/project/mark_geometry.h"
+#include "map_window_fixture.h"
 #include "page_probe.h"
 #include "ui/grid/table_text.h"
 #include "ui/map/map_view.h"
@@ -37,8 +38,6 @@
 
 namespace waybook::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr double kLat = 55.75;
 constexpr double kLon = 37.60;
@@ -78,165 +77,16 @@ std::vector<MarkRow> Marks() {
   return marks;
 }
 
-// Waits until the condition holds; false when it never did.
-bool Eventually(const std::function<bool()>& condition) {
-  return QTest::qWaitFor(condition, 10000);
-}
-
-class MapMarksTest : public ::testing::Test {
+class MapMarksTest : public MapWindowFixture {
  protected:
-  MapMarksTest()
-      : projectDir_(fs::path(temp_.path().toStdString()) / "marksdb"),
-        tilesDir_(fs::path(temp_.path().toStdString()) / "tiles") {
-    WriteProjectTables(projectDir_,
-                       {{1, Cp("Родники")}, {2, Cp("Скрытые"), false}, {3, Cp("Броды")}}, Marks());
-    WriteTiles(tilesDir_, kLat, kLon, 12, 14);
-    window_ = OpenMapWindow(dialogs_, projectDir_, tilesDir_, "test tiles");
-  }
-  ~MapMarksTest() override {
-    EXPECT_EQ(dialogs_.errors, QStringList());
-    window_.reset();
-    ForgetTileSettings();
+  MapMarksTest() {
+    OpenWindow({{1, Cp("Родники")}, {2, Cp("Скрытые"), false}, {3, Cp("Броды")}}, Marks(), kLat,
+               kLon);
   }
 
-  void ClickMenuBar(const char* name) {
-    QMenuBar& bar = *window_->menuBar();
-    QAction* item = window_->findChild<QAction*>(QString::fromUtf8(name));
-    ASSERT_NE(item, nullptr) << name;
-    QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.actionGeometry(item).center());
-  }
-
-  // Shows the map, waits for its first view of the collection, then sets
-  // the view and waits for that one.
   MapView& ShowMap(int zoom, double lat = kLat, double lon = kLon) {
-    QSignalSpy created(&window_->Map(), &MapPanel::mapCreated);
-    ClickMenuBar("Show1");
-    EXPECT_TRUE(created.wait(30000)) << "the map page did not report";
-    map_ = ShownMap(*window_);
-    if (map_ == nullptr) throw std::runtime_error("no map view");
-    SetView(zoom, lat, lon);
-    return *map_;
+    return MapWindowFixture::ShowMap(zoom, lat, lon);
   }
-
-  // Runs a script that changes the view and waits until the answer for the
-  // new view is drawn.
-  void AwaitDrawn(const QString& script) {
-    QSignalSpy drawn(&window_->MapMarks(), &MarksOnMap::viewDrawn);
-    PageValue(*map_, script);
-    // The answer may have come while the script's value was awaited.
-    ASSERT_TRUE(drawn.count() > 0 || drawn.wait(10000))
-        << "no view drawn after " << script.toStdString();
-    // Answers queued behind it are drawn too.
-    while (drawn.wait(300)) {
-    }
-  }
-
-  void SetView(int zoom, double lat, double lon) {
-    AwaitDrawn(QStringLiteral("map.setView([%1,%2],%3,{animate:false});true")
-                   .arg(lat, 0, 'g', 17)
-                   .arg(lon, 0, 'g', 17)
-                   .arg(zoom));
-  }
-
-  QJsonObject Drawn() {
-    return QJsonDocument::fromJson(
-               PageValue(*map_, QStringLiteral("JSON.stringify(MarksDrawn())")).toString().toUtf8())
-        .object();
-  }
-
-  // A point of the page (map pixels) in the window's coordinates.
-  QPoint InWindow(const QJsonArray& pagePoint) const {
-    const QPoint at(int(std::lround(pagePoint[0].toDouble())),
-                    int(std::lround(pagePoint[1].toDouble())));
-    return map_->Widget().mapTo(window_.get(), at);
-  }
-
-  QPoint Screen(const QString& script) {
-    const QJsonArray point =
-        QJsonDocument::fromJson(
-            PageValue(*map_, QStringLiteral("JSON.stringify(%1)").arg(script)).toString().toUtf8())
-            .array();
-    EXPECT_EQ(point.size(), 2) << script.toStdString();
-    return point.size() == 2 ? InWindow(point) : QPoint();
-  }
-
-  // [lat, lon] under a point of the window.
-  std::pair<double, double> LatLngAt(const QPoint& inWindow) {
-    const QPoint on = map_->Widget().mapFrom(window_.get(), inWindow);
-    const QJsonArray p = QJsonDocument::fromJson(
-                             PageValue(*map_, QStringLiteral("JSON.stringify((function(){var l="
-                                                             "map.containerPointToLatLng([%1,%2]);"
-                                                             "return [l.lat,l.lng];})())")
-                                                  .arg(on.x())
-                                                  .arg(on.y()))
-                                 .toString()
-                                 .toUtf8())
-                             .array();
-    return {p[0].toDouble(), p[1].toDouble()};
-  }
-
-  // A drag with the left button through the window: press, moves in small
-  // steps, release (or Escape before the release).
-  void Drag(const QPoint& from, const QPoint& to, bool escape = false) {
-    QWindow* window = window_->windowHandle();
-    QTest::mouseMove(window, from);
-    QTest::mousePress(window, Qt::LeftButton, {}, from);
-    constexpr int kSteps = 8;
-    for (int i = 1; i <= kSteps; ++i) {
-      QTest::qWait(20);
-      QTest::mouseMove(window, from + (to - from) * i / kSteps);
-    }
-    QTest::qWait(50);
-    if (escape) QTest::keyClick(window, Qt::Key_Escape);
-    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
-    QTest::qWait(50);
-  }
-
-  void Click(const QPoint& at, Qt::MouseButton button = Qt::LeftButton) {
-    QTest::mouseClick(window_->windowHandle(), button, {}, at);
-  }
-
-  // The stored points of a mark, whatever category is current.
-  std::string StoredPoints(int id) {
-    DataTable& marks = window_->Project().CDMarks();
-    const Record& record = marks.RecordAt(window_->MapMarks().Index()->BookmarkOf(id));
-    return std::string(record.Raw(marks.Field("lonlatarr")));
-  }
-  double Bound(int id, const char* field) {
-    DataTable& marks = window_->Project().CDMarks();
-    return marks.RecordAt(window_->MapMarks().Index()->BookmarkOf(id)).Float(marks.Field(field));
-  }
-
-  QString CurrentMarkName() {
-    DataTable& marks = window_->Project().CDMarks();
-    return FromTableText(marks.AsString(marks.Field("name")));
-  }
-
-  // "Edit" -> "Undo ...", by clicks.
-  void Undo() {
-    ClickMenuBar("Edit1");
-    QMenu& edit = window_->Edit().Menu();
-    ASSERT_TRUE(Eventually([&] { return edit.isVisible(); }));
-    QAction& undo = window_->Edit().UndoAction();
-    ASSERT_TRUE(Eventually([&] { return undo.isEnabled(); }));
-    QTest::mouseClick(&edit, Qt::LeftButton, {}, edit.actionGeometry(&undo).center());
-    ASSERT_TRUE(Eventually([&] { return !edit.isVisible(); }));
-  }
-
-  void SaveShot(const char* name) {
-    const bool offscreen = QGuiApplication::platformName() == QLatin1StringView("offscreen");
-    const QImage shot = offscreen ? window_->grab().toImage()
-                                  : window_->screen()->grabWindow(window_->winId()).toImage();
-    shot.save(QStringLiteral(WAYBOOK_ARTIFACT_DIR "/%1_%2.png")
-                  .arg(QString::fromUtf8(name), QGuiApplication::platformName()));
-  }
-
-  QTemporaryDir temp_;
-  fs::path projectDir_;
-  fs::path tilesDir_;
-  FakeDialogs dialogs_;
-  std::unique_ptr<TfrmMain> window_;
-  MapView* map_ = nullptr;
 };
 
 TEST_F(MapMarksTest, TheShownCategoriesAreDrawnClusteredAndAClickFollowsInTheGrids) {

@@ -41,6 +41,9 @@ struct ViewRequest {
   int noClusterZoom = 18;
   // The ids of the categories whose marks are shown.
   std::vector<std::int64_t> categories;
+  // A mark given singly whenever it meets the view, whatever its category,
+  // the clusters and the cap (the current mark); never counted in a cluster.
+  std::optional<std::int64_t> alone;
 
   // The view with these bounds and zoom, the rest as above.
   static ViewRequest Of(double west, double south, double east, double north, int zoom) {
@@ -70,6 +73,16 @@ struct ViewCluster {
   std::int64_t count = 0;
   GeoPoint centre;                                  // the mean of its marks' centres
   double west = 0, south = 0, east = 0, north = 0;  // its marks' bounds
+};
+
+// Bounds in degrees; west <= east within -180..180 (marks are not taken
+// as crossing the antimeridian), south <= north.
+struct GeoBounds {
+  double south = 0;
+  double west = 0;
+  double north = 0;
+  double east = 0;
+  bool operator==(const GeoBounds&) const = default;
 };
 
 // Positions are given where the view shows them: a view across +-180 (or
@@ -114,6 +127,18 @@ class MarkIndex {
   std::size_t MemoryBytes() const;
   // The current record of the mark (with or without points), or kNoBookmark.
   DataTable::Bookmark BookmarkOf(std::int64_t id);
+
+  // The bounds of the marks of these categories; nothing when none of them
+  // has points.
+  std::optional<GeoBounds> BoundsOfCategories(const std::vector<std::int64_t>& categories);
+  // The bounds of the marks of these records (current versions); nothing
+  // when none of them has points.
+  std::optional<GeoBounds> BoundsOfRecords(const std::vector<DataTable::Bookmark>& records);
+  // The current records of the marks of these categories that lie wholly
+  // inside the area, in storage order. The area's longitudes may pass
+  // +-180 where the map repeats the world (west <= east).
+  std::vector<DataTable::Bookmark> MarksWithin(const GeoBounds& area,
+                                               const std::vector<std::int64_t>& categories);
 
   // How Query finds a view's marks: through the R-tree when the view holds
   // few of them, by a scan of every mark when it holds many; or always one

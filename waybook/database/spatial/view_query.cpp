@@ -72,6 +72,8 @@ class ViewQuery {
   bool coversMost() const;
   void take(std::uint32_t entry, std::uint8_t frame);
   void applyCap();
+  void findAlone();
+  void takeAlone();
   void answerClusters(ViewAnswer& answer);
   void answerMarks(ViewAnswer& answer);
   ViewCluster clusterOf(const CellMembers& members) const;
@@ -95,6 +97,9 @@ class ViewQuery {
   std::optional<CellGrid> cells_;
   std::optional<CellGrid> spilled_;  // marks the cap took from the singles
   std::vector<Single> singles_;
+  // The entry of the mark given singly whatever happens, or kNoEntry.
+  static constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
+  std::uint32_t alone_ = kNoEntry;
 };
 
 bool ViewQuery::makeFrames() {
@@ -164,6 +169,7 @@ void ViewQuery::take(std::uint32_t entry, std::uint8_t frame) {
 bool ViewQuery::takePage(std::uint32_t p) {
   const spatial::Page& page = index_.pages[p];
   if (!clustering_ || !page.summed || page.count < 2 || page.largest >= largeUnits_) return false;
+  if (alone_ / spatial::kPageSize == p) return false;
   const FixedBox& box = page.box;
   std::size_t f = 0;
   while (f < frames_.size() && !(frames_[f].range.x0 <= box.x0 && box.x1 <= frames_[f].range.x1 &&
@@ -212,7 +218,7 @@ void ViewQuery::collectPages(const std::vector<std::uint32_t>& pages) {
     const std::size_t end = std::min<std::size_t>(count, (page + 1) * spatial::kPageSize);
     for (std::size_t i = page * spatial::kPageSize; i < end; ++i) {
       const Entry& e = entries[i];
-      if (!shown[e.category]) continue;
+      if (!shown[e.category] || i == alone_) continue;
       for (std::size_t f = 0; f < frameCount; ++f) {
         if (e.box.Meets(frames[f].range)) {
           take(std::uint32_t(i), std::uint8_t(f));
@@ -379,14 +385,37 @@ void ViewQuery::answerMarks(ViewAnswer& answer) {
             [](const ViewMark& a, const ViewMark& b) { return a.id < b.id; });
 }
 
+void ViewQuery::findAlone() {
+  if (!request_.alone) return;
+  const std::uint32_t entry = index_.ids.Find(*request_.alone);
+  if (entry == spatial::IdSlots::kNone || index_.entries[entry].category == spatial::kHiddenSlot) {
+    return;
+  }
+  alone_ = entry;
+}
+
+// The mark given singly, in the first frame it meets, beyond the cap.
+void ViewQuery::takeAlone() {
+  if (alone_ == kNoEntry) return;
+  const FixedBox& box = index_.entries[alone_].box;
+  for (std::size_t f = 0; f < frames_.size(); ++f) {
+    if (box.Meets(frames_[f].range)) {
+      singles_.push_back({alone_, std::uint8_t(f), false, 0, 0});
+      return;
+    }
+  }
+}
+
 ViewAnswer ViewQuery::Run() {
   ViewAnswer answer;
   if (!index_.fields || !makeFrames()) return answer;
   showCategories();
+  findAlone();
   const bool scan = index_.method == MarkIndex::QueryMethod::Scan ||
                     (index_.method == MarkIndex::QueryMethod::Automatic && coversMost());
   collectPages(scan ? pagesByScan() : pagesByTree());
   applyCap();
+  takeAlone();
   answerClusters(answer);
   answerMarks(answer);
   return answer;

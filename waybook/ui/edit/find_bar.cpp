@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,13 +82,37 @@ FindBar::FindBar(MarksProject& project, DataGrid& cats, DataGrid& marks, QWidget
 
 void FindBar::Start() {
   if (!project_.CDMarks().Active()) return;
-  if (isHidden()) {
-    startCategory_ = currentId(project_.CDCats());
-    startMark_ = currentId(project_.CDMarks());
-    show();
-  }
+  begin();
   field_->setFocus();
   field_->selectAll();
+}
+
+void FindBar::begin() {
+  if (!isHidden()) return;
+  startCategory_ = currentId(project_.CDCats());
+  startMark_ = currentId(project_.CDMarks());
+  show();
+}
+
+void FindBar::ShowRecords(const std::vector<DataTable::Bookmark>& records, const QString& what) {
+  DataTable& marks = project_.CDMarks();
+  if (!marks.Active()) return;
+  begin();
+  timer_.stop();
+  search_.reset();
+  {
+    const QSignalBlocker quiet(field_);
+    field_->clear();
+  }
+  field_->setPlaceholderText(what);
+  marks.ShowOnly(records);
+  marks_.Model().SetColumnShown(kCategoryColumn, true);
+  marks_.ApplyColumns();
+  count_->setText(QStringLiteral("%1 of %2")
+                      .arg(number(records.size()))
+                      .arg(number(marks.IndexOrder().size())));
+  marks_.selectAll();
+  marks_.setFocus();
 }
 
 bool FindBar::Searching() const { return project_.CDMarks().ShowingOnly(); }
@@ -96,6 +121,7 @@ void FindBar::restart() {
   timer_.stop();
   search_.reset();
   presented_ = false;
+  field_->setPlaceholderText(QStringLiteral("Find"));
   DataTable& marks = project_.CDMarks();
   const QString text = field_->text();
   if (text.isEmpty() || !marks.Active()) {
@@ -162,13 +188,20 @@ void FindBar::leave(std::optional<std::int64_t> category, std::optional<std::int
   DataTable& marks = project_.CDMarks();
   const QSignalBlocker quiet(field_);
   field_->clear();
+  field_->setPlaceholderText(QStringLiteral("Find"));
   count_->clear();
   hide();
+  // The rows selected among the results are not carried into the category
+  // (finding them there again takes most of a second for half a million);
+  // its current row is selected, as after a click on it.
+  const bool selected = marks_.selectionModel()->hasSelection();
+  marks_.clearSelection();
   if (marks.Active()) marks.EndShowing();
   marks_.Model().SetColumnShown(kCategoryColumn, false);
   marks_.ApplyColumns();
   if (category && cats.Active()) cats.LocateInteger(cats.Field("id"), *category);
   if (mark && marks.Active()) marks.LocateInteger(marks.Field("id"), *mark);
+  if (selected) marks_.SelectCurrentOnly();
   marks_.setFocus();
 }
 

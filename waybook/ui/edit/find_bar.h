@@ -6,6 +6,8 @@
 // events, so typing never waits for it, and a newer text drops an older
 // search. Enter or a double click on a result leaves the search with that
 // mark current in its category; Escape leaves it where the user was before.
+// Records found otherwise (the marks inside a rectangle drawn on the map)
+// are shown the same way.
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "database/project/mark_search.h"
 #include "database/project/project.h"
@@ -42,6 +45,9 @@ class FindBar : public QWidget {
   void Accept();
   // Leaves the search back at the category and mark current before it.
   void Cancel();
+  // Shows these records (current ones) as results, all selected, with the
+  // field empty and `what` in its place; typing there starts a search.
+  void ShowRecords(const std::vector<DataTable::Bookmark>& records, const QString& what);
   QLineEdit& Field() const { return *field_; }
   QLabel& Count() const { return *count_; }
 
@@ -49,6 +55,8 @@ class FindBar : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Shows the bar, remembering where the user was.
+  void begin();
   void restart();
   void slice();
   void present(bool finished);

@@ -120,10 +120,22 @@ void DataGrid::onCurrentRowChanged(const QModelIndex& current) {
   if (!model_.MoveCursor(current.row())) followCursor(model_.CurrentRow());
 }
 
+// The grid selects whole rows, so its selection's ranges give the rows at
+// once; selectedRows() makes an index of each row, which takes most of a
+// second for half a million selected rows.
 std::vector<DataTable::Bookmark> DataGrid::SelectedBookmarks() const {
   std::vector<int> rows;
-  for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+  const int lastColumn = model_.columnCount() - 1;
+  for (const QItemSelectionRange& range : selectionModel()->selection()) {
+    if (range.left() != 0 || range.right() != lastColumn) {
+      rows.clear();
+      for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+      break;
+    }
+    for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
+  }
   std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   std::vector<DataTable::Bookmark> bookmarks;
   bookmarks.reserve(rows.size());
   for (int row : rows) {

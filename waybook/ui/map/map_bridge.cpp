@@ -36,6 +36,11 @@ void MapBridge::viewChanged(double west, double south, double east, double north
   emit ViewChanged(west, south, east, north, zoom, width, height);
 }
 
+void MapBridge::areaSelected(double south, double west, double north, double east) {
+  if (!InMapRange(south, west) || !InMapRange(north, east) || south > north || west > east) return;
+  emit AreaSelected(south, west, north, east);
+}
+
 void MapBridge::markClicked(double id) {
   if (Whole(id)) emit MarkClicked(std::int64_t(id));
 }

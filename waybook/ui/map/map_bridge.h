@@ -42,6 +42,9 @@ class MapBridge : public QObject {
                                   double generation);
   Q_INVOKABLE void markPlaced(const QString& kind, const QString& points);
   Q_INVOKABLE void placingCancelled() { emit PlacingCancelled(); }
+  // A rectangle drawn on the map (Ctrl and a drag); its longitudes as the
+  // map gives them, which may pass +-180.
+  Q_INVOKABLE void areaSelected(double south, double west, double north, double east);
 
  signals:
   void ViewChanged(double west, double south, double east, double north, int zoom, int width,
@@ -52,6 +55,7 @@ class MapBridge : public QObject {
   void VerticesEdited(std::int64_t id, const QString& points, double version, double generation);
   void MarkPlaced(const QString& kind, const QString& points);
   void PlacingCancelled();
+  void AreaSelected(double south, double west, double north, double east);
 };
 
 }  // namespace waybook

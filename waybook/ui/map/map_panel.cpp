@@ -47,7 +47,29 @@ MapPanel::MapPanel(QSplitter& splitter2, QFrame& pnlGoogle, QAction& show1, QObj
     connect(action, &QAction::triggered, this, &MapPanel::marksModeChanged);
   }
   allMarks_->setChecked(true);
+  fitTools_ = new QToolBar(&pnlGoogle_);
+  fitTools_->setObjectName(QStringLiteral("MapFitTools"));
+  fitAll_ = fitTools_->addAction(QStringLiteral("Fit all"));
+  fitAll_->setObjectName(QStringLiteral("FitAll1"));
+  fitAll_->setToolTip(QStringLiteral("Fit the map to the marks it shows"));
+  fitCategory_ = fitTools_->addAction(QStringLiteral("Fit category"));
+  fitCategory_->setObjectName(QStringLiteral("FitCategory1"));
+  fitCategory_->setToolTip(QStringLiteral("Fit the map to the marks of the current category"));
+  fitSelection_ = fitTools_->addAction(QStringLiteral("Fit selection"));
+  fitSelection_->setObjectName(QStringLiteral("FitSelection1"));
+  fitSelection_->setToolTip(QStringLiteral("Fit the map to the marks of the selected rows"));
   tools_->hide();
+  fitTools_->hide();
+}
+
+void MapPanel::FitView(double south, double west, double north, double east) {
+  send(QStringLiteral("MarksFit(%1,%2,%3,%4);")
+           .arg(JsNumber(south), JsNumber(west), JsNumber(north), JsNumber(east)));
+}
+
+void MapPanel::MoveMarker(const MapLatLng& at) {
+  items_.marker.position = at;
+  send(MarkerPositionScript(at));
 }
 
 bool MapPanel::AllMarks() const { return allMarks_->isChecked(); }
@@ -68,8 +90,10 @@ void MapPanel::SetShownWidth(int width) {
   if (FMapShown_) setPanelWidth(shownWidth_);
 }
 
+// Showing the map widens the panel to the width the window opened with
+// (the designed 400 pixels, or the one the last window was closed with),
+// whatever the splitter made of it meanwhile.
 void MapPanel::Show1Click() {
-  if (FMapShown_) shownWidth_ = ShownWidth();
   FMapShown_ = !FMapShown_;
   show1_.setText(FMapShown_ ? QStringLiteral("Hide &Google") : QStringLiteral("Show &Google"));
   if (FMapShown_) {
@@ -86,6 +110,7 @@ void MapPanel::activate() {
   mapCreated_ = false;
   if (!ensureView()) return;
   tools_->show();
+  fitTools_->show();
   if (tileNote_ != nullptr) tileNote_->show();
   fitViewToPanel();
   view_->Widget().show();
@@ -97,6 +122,7 @@ void MapPanel::deactivate() {
   mapCreated_ = false;
   if (unavailable_ != nullptr) unavailable_->hide();
   tools_->hide();
+  fitTools_->hide();
   if (tileNote_ != nullptr) tileNote_->hide();
   if (!view_) return;
   view_->Blank();
@@ -172,9 +198,21 @@ void MapPanel::fitViewToPanel() {
   const QRect inside = pnlGoogle_.contentsRect();
   QRect area(inside.topLeft(), inside.size().expandedTo(QSize(0, 0)));
   if (!tools_->isHidden()) {
-    const int height = std::min(area.height(), tools_->sizeHint().height());
-    tools_->setGeometry(area.x(), area.y(), area.width(), height);
-    area.setTop(area.top() + height);
+    const QSize modes = tools_->sizeHint();
+    const QSize fits = fitTools_->sizeHint();
+    const int height = std::min(area.height(), std::max(modes.height(), fits.height()));
+    if (modes.width() + fits.width() <= area.width()) {
+      tools_->setGeometry(area.x(), area.y(), modes.width(), height);
+      fitTools_->setGeometry(area.x() + modes.width(), area.y(), area.width() - modes.width(),
+                             height);
+      area.setTop(area.top() + height);
+    } else {
+      tools_->setGeometry(area.x(), area.y(), area.width(), height);
+      area.setTop(area.top() + height);
+      const int below = std::min(area.height(), fits.height());
+      fitTools_->setGeometry(area.x(), area.y(), area.width(), below);
+      area.setTop(area.top() + below);
+    }
   }
   if (tileNote_ != nullptr && !tileNote_->isHidden()) {
     const int height = std::min(area.height(), tileNote_->heightForWidth(area.width()));
@@ -223,6 +261,7 @@ void MapPanel::ShowMark(const TMarkInfo& mark) {
     items_.marker.visible = true;
     script += CenterMarkerScript(point) + MarkerTitleScript(items_.marker.title) +
               ItemVisibleScript(TMapItemKind::marker, true) + MapCenterScript();
+    emit markerPlaced();
     if (!mapCreated_) return;
     view_->RunScript(script, [self = QPointer<MapPanel>(this)](const QVariant& center) {
       const QVariantList latLng = center.toList();

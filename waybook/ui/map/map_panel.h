@@ -38,8 +38,8 @@ class MapPanel : public QObject {
   ~MapPanel() override;
 
   bool MapShown() const { return FMapShown_; }
-  // The panel's width while the map is shown: what the user last made of
-  // it with the splitter, else the designed 400 pixels.
+  // The panel's width while the map is shown: what the user made of it
+  // with the splitter while it is shown, else the width it is shown at.
   int ShownWidth() const;
   void SetShownWidth(int width);
   // Shows or hides the map.
@@ -66,12 +66,24 @@ class MapPanel : public QObject {
   bool AllMarks() const;
   QAction& AllMarksAction() const { return *allMarks_; }
   QAction& CurrentCategoryAction() const { return *currentCategory_; }
+  // The items beside them that fit the view: "Fit all" (the marks shown),
+  // "Fit category" (the current category's marks) and "Fit selection" (the
+  // marks of the selected rows).
+  QAction& FitAllAction() const { return *fitAll_; }
+  QAction& FitCategoryAction() const { return *fitCategory_; }
+  QAction& FitSelectionAction() const { return *fitSelection_; }
+  // Fits the view to the bounds; nothing before the map exists.
+  void FitView(double south, double west, double north, double east);
+  // Moves marker 0 to the point (the mark it shows moved), the view as it is.
+  void MoveMarker(const MapLatLng& at);
 
  signals:
   // The map has been made anew from the settings, its items drawn.
   void mapCreated();
   // The user chose "All marks" or "Current category".
   void marksModeChanged();
+  // A double click set marker 0 on a point mark (the current one).
+  void markerPlaced();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -106,8 +118,14 @@ class MapPanel : public QObject {
   QLabel* tileNote_ = nullptr;
   QObject* bridge_ = nullptr;
   QToolBar* tools_ = nullptr;
+  // The "Fit" items: beside the others where the panel is wide enough,
+  // else below them.
+  QToolBar* fitTools_ = nullptr;
   QAction* allMarks_ = nullptr;
   QAction* currentCategory_ = nullptr;
+  QAction* fitAll_ = nullptr;
+  QAction* fitCategory_ = nullptr;
+  QAction* fitSelection_ = nullptr;
 };
 
 }  // namespace waybook

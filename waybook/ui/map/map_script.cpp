@@ -33,10 +33,6 @@ QString JsLatLng(const MapLatLng& point) {
   return QString::fromLatin1(text);
 }
 
-QString MarkerPositionScript(const MapLatLng& position) {
-  return QStringLiteral("MarkerSetPosition(%1);").arg(JsLatLng(position));
-}
-
 // Each item's path is set before it is shown, so the page projects its
 // points once.
 void AppendItemScripts(QString& script, const TMapItems& items) {
@@ -49,6 +45,10 @@ void AppendItemScripts(QString& script, const TMapItems& items) {
 }
 
 }  // namespace
+
+QString MarkerPositionScript(const MapLatLng& position) {
+  return QStringLiteral("MarkerSetPosition(%1);").arg(JsLatLng(position));
+}
 
 QString JsNumber(double value) {
   std::string text;

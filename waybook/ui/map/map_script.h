@@ -24,6 +24,7 @@ QString CenterMarkerScript(const MapLatLng& center);
 // A script whose value is the map's centre, [lat, lon].
 QString MapCenterScript();
 QString MarkerTitleScript(const QString& title);
+QString MarkerPositionScript(const MapLatLng& position);
 QString ItemVisibleScript(TMapItemKind kind, bool visible);
 // Appends the call that sets the item's path. Long paths make long texts:
 // they are written in place, without copies.

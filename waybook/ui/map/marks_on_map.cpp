@@ -1,5 +1,6 @@
 #include "ui/map/marks_on_map.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
@@ -106,6 +107,17 @@ MarksOnMap::MarksOnMap(MapPanel& panel, MarksProject& project, EditHistory& hist
             verticesEdited({id, version, generation}, points);
           });
   connect(&bridge_, &MapBridge::MarkPlaced, this, &MarksOnMap::markPlaced);
+  connect(&bridge_, &MapBridge::AreaSelected, this,
+          [this](double south, double west, double north, double east) {
+            areaSelected({south, west, north, east});
+          });
+  connect(&panel_.FitAllAction(), &QAction::triggered, this, &MarksOnMap::FitAll);
+  connect(&panel_.FitCategoryAction(), &QAction::triggered, this, &MarksOnMap::FitCategory);
+  connect(&panel_.FitSelectionAction(), &QAction::triggered, this, &MarksOnMap::FitSelection);
+  connect(&panel_, &MapPanel::markerPlaced, this, [this] {
+    markerMark_ = currentMarkId();
+    markerAt_ = panel_.Items().marker.position;
+  });
 
   marksListener_ = project_.CDMarks().Subscribe([this](TableEvent event) {
     if (event == TableEvent::DataSetChanged) scheduleAnswer();
@@ -208,6 +220,8 @@ void MarksOnMap::answer() {
   change([&] {
     ViewRequest request = *view_;
     request.categories = shownCategories();
+    answeredCurrent_ = currentMarkId();
+    request.alone = answeredCurrent_;
     const ViewAnswer found = index_->Query(request);
     std::string json;
     AppendViewJson(json, found, [this](std::string_view picname) {
@@ -231,14 +245,19 @@ void MarksOnMap::scheduleCurrent() {
   });
 }
 
-// The current mark, highlighted; the map goes to it when another mark
-// became current and none of it is in view.
+// The current mark, highlighted and drawn above the clusters (the next
+// answer gives it singly); the map goes to it when another mark became
+// current and none of it is in view, unless the one before was a new mark
+// placed on the map. Marker 0 follows the point mark it was set on.
 void MarksOnMap::sendCurrent() {
   if (!panel_.MapCreated()) return;
   const DataTable& marks = project_.CDMarks();
   const std::optional<std::int64_t> current = currentMarkId();
+  if (current != answeredCurrent_) scheduleAnswer();
   if (!current) {
     currentId_.reset();
+    if (sendInserted()) return;
+    insertedShown_ = false;
     panel_.Run(QStringLiteral("MarksSetCurrent(null,false);"));
     return;
   }
@@ -253,14 +272,71 @@ void MarksOnMap::sendCurrent() {
     panel_.Run(QStringLiteral("MarksSetCurrent(null,false);"));
     return;
   }
-  const bool pan = currentId_ != id;
+  const bool pan = currentId_ != id && !insertedShown_;
   currentId_ = id;
+  insertedShown_ = false;
+  if (shape == TMarkShape::msPoint && markerMark_ == id && panel_.Items().marker.visible) {
+    const MapLatLng at{points.front().Lat, points.front().Lon};
+    if (at != markerAt_) {
+      markerAt_ = at;
+      panel_.MoveMarker(at);
+    }
+  }
   std::string json =
       "MarksSetCurrent({id:" + std::to_string(id) + ",v:" + std::to_string(marks.GetBookmark()) +
       ",g:" + std::to_string(marks.DataGeneration()) + ",k:'" + ShapeLetter(shape) + "',p:";
   AppendJsonPoints(json, EditablePoints(points, shape));
   json += pan ? "},true);" : "},false);";
   panel_.Run(QString::fromLatin1(json));
+}
+
+bool MarksOnMap::sendInserted() {
+  const DataTable& marks = project_.CDMarks();
+  if (!marks.Active() || marks.State() != TableState::Insert) return false;
+  const std::size_t pointsField = marks.Field("lonlatarr");
+  if (marks.IsNull(pointsField)) return false;
+  const TArrayExtended points = DecodeMarkPoints(marks.AsBytes(pointsField));
+  if (points.empty() || !AllFinite(points)) return false;
+  const TMarkShape shape = MarkShape(points);
+  std::string json = "MarksSetCurrent({id:null,fresh:true,k:'";
+  json += ShapeLetter(shape);
+  json += "',p:";
+  AppendJsonPoints(json, EditablePoints(points, shape));
+  json += "},false);";
+  panel_.Run(QString::fromLatin1(json));
+  insertedShown_ = true;
+  return true;
+}
+
+void MarksOnMap::FitAll() {
+  if (index_) change([&] { fitTo(index_->BoundsOfCategories(shownCategories())); });
+}
+
+void MarksOnMap::FitCategory() {
+  const DataTable& cats = project_.CDCats();
+  if (!index_ || !cats.Active() || cats.IsEmpty() || cats.State() == TableState::Insert) return;
+  change([&] { fitTo(index_->BoundsOfCategories({cats.AsInteger(cats.Field("id"))})); });
+}
+
+void MarksOnMap::FitSelection() {
+  if (!index_) return;
+  change([&] {
+    std::vector<DataTable::Bookmark> records =
+        hooks_.selectedMarks ? hooks_.selectedMarks() : std::vector<DataTable::Bookmark>();
+    const DataTable& marks = project_.CDMarks();
+    if (records.empty() && currentMarkId()) records.push_back(marks.GetBookmark());
+    fitTo(index_->BoundsOfRecords(records));
+  });
+}
+
+void MarksOnMap::fitTo(const std::optional<GeoBounds>& bounds) {
+  if (bounds) panel_.FitView(bounds->south, bounds->west, bounds->north, bounds->east);
+}
+
+// The marks of the shown categories wholly inside the rectangle.
+void MarksOnMap::areaSelected(const GeoBounds& area) {
+  if (!index_ || !hooks_.showArea) return;
+  change([&] { hooks_.showArea(index_->MarksWithin(area, shownCategories())); });
 }
 
 std::optional<std::int64_t> MarksOnMap::currentMarkId() const {

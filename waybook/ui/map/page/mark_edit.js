@@ -9,6 +9,7 @@ var edit = {
   mark: null,       // {id, v, g, k, p}: the current mark (v its version, g the table
                     // data's); an area's ring without its closing point
   ring: null,       // the highlight
+  fresh: null,      // the shape of a new mark not yet in the table
   handles: null,    // the vertex handles
   drag: null,       // {layer, from, cancelled, restore}
   pendingCurrent: null,  // a current mark that came during a drag
@@ -20,6 +21,7 @@ var kHandleLimit = 2000;
 function markEditAttach() {
   map.createPane('handles').style.zIndex = 620;
   edit.ring = null;
+  edit.fresh = null;
   edit.handles = L.layerGroup().addTo(map);
   edit.drag = null;
   edit.pendingCurrent = null;
@@ -35,26 +37,31 @@ function minimumPoints(kind) {
 }
 
 // The current mark: {id, v, g, k ('p', 'l', 'a'), p: [[lat, lon], ...]}
-// with an area's closing point left out, or null. `pan`: bring it into
-// view when none of it is there (the zoom stays). One that comes during a
-// drag waits for the drop.
+// with an area's closing point left out, or null. A new mark not yet in the
+// table comes with `fresh` (and no id): the page draws its shape itself, and
+// it cannot be edited here. `pan`: bring it into view when none of it is
+// there (the zoom stays). One that comes during a drag waits for the drop.
 function MarksSetCurrent(mark, pan) {
   if (!map) return;
   if (edit.drag) {
     edit.pendingCurrent = [mark, pan];
     return;
   }
-  if (edit.mark) setDraggable(marks.byId[edit.mark.id], false);
+  if (edit.mark && edit.mark.id !== null) setDraggable(marks.byId[edit.mark.id], false);
   edit.mark = mark;
-  if (mark && mark.k === 'p') setDraggable(marks.byId[mark.id], true);
+  if (mark && mark.k === 'p' && !mark.fresh) setDraggable(marks.byId[mark.id], true);
+  raiseCurrent();
   if (edit.ring) edit.ring.remove();
   edit.ring = null;
+  if (edit.fresh) edit.fresh.remove();
+  edit.fresh = null;
   edit.handles.clearLayers();
   if (!mark || mark.p.length === 0) return;
-  var style = {color: '#FF7800', weight: 5, opacity: 0.9, interactive: false};
+  if (mark.fresh) drawFresh(mark);
+  var style = {color: '#FF7800', weight: 5, opacity: 0.9, interactive: false, pane: 'ring'};
   if (mark.k === 'p') {
     edit.ring = L.circleMarker(mark.p[0], {radius: 18, color: '#FF7800', weight: 3, fill: false,
-                                           interactive: false});
+                                           interactive: false, pane: 'ring'});
   } else if (mark.k === 'a') {
     style.fill = false;
     edit.ring = L.polygon(mark.p, style);
@@ -69,6 +76,24 @@ function MarksSetCurrent(mark, pan) {
   drawHandles();
 }
 
+// A new mark as the collection would draw it, until the program has it.
+function drawFresh(mark) {
+  if (mark.k === 'p') {
+    edit.fresh = L.marker(mark.p[0], {interactive: false, keyboard: false, pane: 'marks',
+                                      zIndexOffset: kCurrentAbove});
+  } else {
+    var options = {color: '#1F4E9E', weight: 2, opacity: 0.9, interactive: false, pane: 'ring'};
+    if (mark.k === 'a') {
+      options.fillColor = '#3F7FDF';
+      options.fillOpacity = 0.25;
+      edit.fresh = L.polygon(mark.p, options);
+    } else {
+      edit.fresh = L.polyline(mark.p, options);
+    }
+  }
+  edit.fresh.addTo(map);
+}
+
 function handleIcon(middle) {
   var size = middle ? 10 : 12;
   return L.divIcon({className: middle ? 'vertex-handle middle' : 'vertex-handle',
@@ -81,7 +106,7 @@ function drawHandles() {
   if (edit.drag) return;  // the handle dragged stays
   edit.handles.clearLayers();
   var mark = edit.mark;
-  if (!mark || mark.k === 'p') return;
+  if (!mark || mark.k === 'p' || mark.fresh) return;
   var view = map.getBounds().pad(0.1);
   var n = mark.p.length;
   var segments = mark.k === 'a' ? n : n - 1;

@@ -16,6 +16,7 @@ var marks = {
   byId: {},          // id -> the layer that draws it
   byKey: {},         // what a layer draws -> the layer, kept from view to view
   pending: null,     // an answer that came during a drag
+  raised: null,      // the current point's marker, drawn above the rest
   viewMissed: false  // a view not reported during a drag
 };
 
@@ -37,6 +38,11 @@ function marksAttach() {
   // The collection's markers have a pane of their own, above the one of the
   // marker a double click sets.
   map.createPane('marks').style.zIndex = 610;
+  // The current mark's ring above the collection's markers and clusters;
+  // it takes no clicks, so the markers under it still do.
+  var ring = map.createPane('ring');
+  ring.style.zIndex = 615;
+  ring.style.pointerEvents = 'none';
   marks.renderer = L.canvas({padding: 0.2});
   marks.shapes = L.layerGroup().addTo(map);
   marks.layer = L.layerGroup().addTo(map);
@@ -44,8 +50,28 @@ function marksAttach() {
   marks.byId = {};
   marks.byKey = {};
   marks.pending = null;
+  marks.raised = null;
   map.on('moveend', reportView);
   markEditAttach();
+  areaSelectAttach();
+}
+
+// The view fitted to bounds the program computed; a single spot is shown
+// at a street's zoom at most.
+function MarksFit(south, west, north, east) {
+  if (!map || !finite(south, west) || !finite(north, east)) return;
+  map.fitBounds([[south, west], [north, east]], {animate: false, maxZoom: 17, padding: [24, 24]});
+}
+
+// The current point is drawn above every other marker and cluster.
+var kCurrentAbove = 100000;
+
+function raiseCurrent() {
+  var layer = edit.mark && edit.mark.id !== null ? marks.byId[edit.mark.id] : null;
+  if (layer && !layer.setZIndexOffset) layer = null;
+  if (marks.raised && marks.raised !== layer) marks.raised.setZIndexOffset(0);
+  marks.raised = layer;
+  if (layer) layer.setZIndexOffset(kCurrentAbove);
 }
 
 function reportView() {
@@ -82,6 +108,7 @@ function clearMarks() {
   marks.shapes.clearLayers();
   marks.byId = {};
   marks.byKey = {};
+  marks.raised = null;
   marks.drawn = {markers: 0, clusters: 0, shapes: 0, clustered: 0};
 }
 
@@ -242,6 +269,7 @@ function MarksShow(answer, seq, generation) {
   });
   marks.byKey = kept;
   marks.drawn = drawn;
+  raiseCurrent();
   marks.seq = seq;
   marks.drawnAt = performance.now();
   requestAnimationFrame(function() {
@@ -271,6 +299,31 @@ function MarksDrawn() {
     seq: marks.seq,
     current: edit.mark ? edit.mark.id : null,
     zoom: map ? map.getZoom() : null
+  };
+}
+
+// How the current mark is drawn, for the program's tests: whether it is
+// drawn as a mark of its own, whether it is what the pointer meets just
+// above its place (no cluster over its icon's tip), and whether its ring is
+// on the map.
+function MarksCurrentDrawn() {
+  var mark = edit.mark;
+  var layer = mark && mark.id !== null ? marks.byId[mark.id] : null;
+  var element = layer && layer.getElement ? layer.getElement() : null;
+  var onTop = false;
+  if (element) {
+    var at = map.latLngToContainerPoint(layer.getLatLng());
+    var box = map.getContainer().getBoundingClientRect();
+    var hit = document.elementFromPoint(box.left + at.x, box.top + at.y - 4);
+    onTop = hit === element || element.contains(hit);
+  }
+  return {
+    id: mark ? mark.id : null,
+    fresh: !!(mark && mark.fresh),
+    own: !!layer,
+    onTop: onTop,
+    ring: !!(edit.ring && map.hasLayer(edit.ring)),
+    shape: !!(edit.fresh && map.hasLayer(edit.fresh))
   };
 }
 

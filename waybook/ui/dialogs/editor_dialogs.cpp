@@ -3,9 +3,11 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace waybook {
 namespace {
@@ -96,20 +98,40 @@ TImportChoice QtEditorDialogs::AskImport(QWidget* parent) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  auto* current = new QRadioButton(QStringLiteral("Into the &current category"), &dialog);
+  current->setObjectName(QStringLiteral("importIntoCurrentCategory"));
+  current->setChecked(true);
+  auto* newEach =
+      new QRadioButton(QStringLiteral("Into a &new category named after each file"), &dialog);
+  newEach->setObjectName(QStringLiteral("importIntoNewCategories"));
   auto* skip = new QCheckBox(QStringLiteral("Skip marks that are already there"), &dialog);
   skip->setObjectName(QStringLiteral("skipMarksAlreadyThere"));
   skip->setToolTip(
       QStringLiteral("Leave out a mark when the category holds one of the same name (in any "
                      "letter case), the same kind of shape and every point within 10 m"));
   skip->setChecked(true);
+  // A new category holds no marks to skip.
+  QObject::connect(newEach, &QRadioButton::toggled, skip,
+                   [skip](bool on) { skip->setEnabled(!on); });
+  auto* target = new QWidget(&dialog);
+  auto* targetLayout = new QHBoxLayout(target);
+  targetLayout->setContentsMargins(0, 0, 0, 0);
+  targetLayout->addWidget(current);
+  targetLayout->addWidget(newEach);
+  targetLayout->addStretch();
   // Below the file type box, the whole width of the dialog.
   if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+    grid->addWidget(target, grid->rowCount(), 0, 1, grid->columnCount());
     grid->addWidget(skip, grid->rowCount(), 0, 1, grid->columnCount());
   } else if (dialog.layout() != nullptr) {
+    dialog.layout()->addWidget(target);
     dialog.layout()->addWidget(skip);
   }
-  if (dialog.exec() != QDialog::Accepted) return {{}, skip->isChecked()};
-  return {dialog.selectedFiles(), skip->isChecked()};
+  if (dialog.exec() != QDialog::Accepted)
+    return {{}, skip->isChecked(), TImportTarget::itCurrentCategory};
+  return {
+      dialog.selectedFiles(), skip->isChecked(),
+      newEach->isChecked() ? TImportTarget::itNewCategoryEach : TImportTarget::itCurrentCategory};
 }
 
 QString QtEditorDialogs::AskSaveFileName(QWidget* parent, const TSaveDialogPreset& preset) {

@@ -5,11 +5,13 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
-#include <QProgressDialog>
+#include <QPointer>
 #ifndef QT_NO_SESSIONMANAGER
 #include <QSessionManager>
 #endif
@@ -27,6 +29,7 @@
 #include "database/project/orphan_marks.h"
 #include "database/project/project_icons.h"
 #include "import/marks_import.h"
+#include "ui/dialogs/work_progress.h"
 #include "ui/grid/table_text.h"
 #include "ui/map/map_mark_edits.h"
 #include "ui/start/design_scale.h"
@@ -87,6 +90,85 @@ std::string MissingProjectTables(const std::string& dir) {
       QT_TRANSLATE_NOOP("waybook", "The folder '%1' holds no project: %2 is missing there."),
       {dir, missing.front()});
 }
+
+// F10 gives the menu bar the keyboard with its first item highlighted, as
+// Alt pressed and released alone does: the arrow keys move along it, Enter
+// or Down opens the item. Escape on the bar, or an item run, gives the
+// keyboard back to where it was.
+class MenuBarKeyboard : public QObject {
+ public:
+  explicit MenuBarKeyboard(QMenuBar& bar) : QObject(&bar), bar_(bar) {
+    bar.installEventFilter(this);
+    connect(&bar, &QMenuBar::triggered, this, [this] { giveBack(); });
+  }
+
+  void Enter() {
+    for (QAction* item : bar_.actions()) {
+      if (!item->isVisible() || !item->isEnabled() || item->isSeparator()) continue;
+      if (QApplication::focusWidget() != &bar_) previous_ = QApplication::focusWidget();
+      bar_.setFocus(Qt::MenuBarFocusReason);
+      bar_.setActiveAction(item);
+      return;
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+      // Once the bar has let its item go.
+      QMetaObject::invokeMethod(
+          this, [this] { giveBack(); }, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(object, event);
+  }
+
+ private:
+  void giveBack() {
+    if (previous_ && bar_.hasFocus() && bar_.activeAction() == nullptr) {
+      previous_->setFocus(Qt::MenuBarFocusReason);
+    }
+    previous_ = nullptr;
+  }
+
+  QMenuBar& bar_;
+  QPointer<QWidget> previous_;
+};
+
+// While work runs aside on the tables: the window's central part shows a
+// picture of itself over the parts that read the tables, which draw
+// nothing, and the tables tell their views nothing until the work is done.
+class FrozenParts {
+ public:
+  FrozenParts(QWidget& central, std::vector<QWidget*> readers, std::vector<DataTable*> tables,
+              bool& frozen)
+      : readers_(std::move(readers)), tables_(std::move(tables)), frozen_(frozen) {
+    picture_ = new QLabel(&central);
+    picture_->setObjectName(QStringLiteral("FrozenParts"));
+    picture_->setPixmap(central.grab());
+    picture_->setAutoFillBackground(true);
+    picture_->setGeometry(central.rect());
+    picture_->raise();
+    picture_->show();
+    for (QWidget* reader : readers_) reader->setUpdatesEnabled(false);
+    for (DataTable* table : tables_) table->DisableControls();
+    frozen_ = true;
+  }
+  ~FrozenParts() {
+    frozen_ = false;
+    for (DataTable* table : tables_) table->EnableControls();
+    for (QWidget* reader : readers_) reader->setUpdatesEnabled(true);
+    delete picture_;
+  }
+  FrozenParts(const FrozenParts&) = delete;
+  FrozenParts& operator=(const FrozenParts&) = delete;
+
+ private:
+  QLabel* picture_;
+  std::vector<QWidget*> readers_;
+  std::vector<DataTable*> tables_;
+  bool& frozen_;
+};
 
 // A disabled "|" that divides the menu bar into groups.
 void AddDivider(QMenuBar& bar, const char* name) {
@@ -188,6 +270,14 @@ void TfrmMain::CreateMenus() {
     connect(move, &QAction::triggered, this,
             [this, forward = forward] { MoveFocusBetweenParts(forward); });
   }
+
+  // F10 reaches the menu bar as Alt alone does.
+  auto* toMenuBar = new QAction(this);
+  toMenuBar->setObjectName(QStringLiteral("MenuBar1"));
+  toMenuBar->setShortcut(QKeySequence(Qt::Key_F10));
+  addAction(toMenuBar);
+  auto* keyboard = new MenuBarKeyboard(bar);
+  connect(toMenuBar, &QAction::triggered, keyboard, &MenuBarKeyboard::Enter);
 
   QMenu* exportMenu = bar.addMenu(tr("E&xport"));
   exportMenu->setObjectName(QStringLiteral("mnExportMPMenu"));
@@ -300,6 +390,21 @@ void TfrmMain::ShowGridMenu(DataGrid& grid, QMenu& menu, const QPoint& pos) {
   menu.popup(grid.viewport()->mapToGlobal(pos));
 }
 
+template <typename Work>
+void TfrmMain::RunLong(const QString& label, Work&& work) {
+  if (!isVisible() || map_->MapShown() || find_->Searching() || find_->Running() ||
+      centralWidget() == nullptr) {
+    work();
+    return;
+  }
+  // What is queued to read the tables (a status bar text) reads them now,
+  // before the work begins.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  const FrozenParts frozen(*centralWidget(), {GrCats_, GRMarks_, DBMemo1_, find_},
+                           {&project_.CDCats(), &project_.CDMarks()}, frozen_);
+  RunAside(this, label, work);
+}
+
 template <typename Command>
 bool TfrmMain::RunCommand(Command&& command, bool showWaitCursor) {
   if (showWaitCursor) wait_.emplace();
@@ -353,7 +458,7 @@ void TfrmMain::OpenProject(const std::string& dir) {
   for (DataTable* table : {&project_.CDCats(), &project_.CDMarks()}) {
     if (table->Active()) table->CheckBrowseMode();
   }
-  project_.OpenProject(dir);
+  RunLong(tr("Opening %1...").arg(FromPathText(dir)), [&] { project_.OpenProject(dir); });
   edit_->History().Clear();
   // The changes the journal held were saved or dropped when the user was asked.
   journal_->Discard();
@@ -468,6 +573,7 @@ void TfrmMain::CheckOpenedProject() {
 }
 
 void TfrmMain::ShowDiskState() {
+  if (frozen_) return;  // told once the work is done
   if (project_.TablesChangedOnDisk()) {
     statusBar()->showMessage(tr(kTablesChangedOnDisk));
   } else if (QStatusBar* bar = findChild<QStatusBar*>(); bar != nullptr) {
@@ -485,7 +591,13 @@ bool TfrmMain::SaveProjectAsked() {
         // Each question is asked once; after a "yes" the save goes on.
         for (;;) {
           try {
-            report = project_.SaveProject(mode, links);
+            // Merging into tables changed on disk replays the changes
+            // through the edit history, which lives here.
+            if (project_.TablesChangedOnDisk()) {
+              report = project_.SaveProject(mode, links);
+            } else {
+              RunLong(tr("Saving..."), [&] { report = project_.SaveProject(mode, links); });
+            }
             return;
           } catch (const SaveConflictError& conflict) {
             if (mode == SaveMode::Overwrite) throw;
@@ -696,7 +808,11 @@ void TfrmMain::Reindex1Click() {
     return;
   }
   if (!find_->isHidden()) find_->Cancel();
-  if (RunCommand([this] { project_.ReindexMarks(); }, true)) journal_->RecordRenumbering();
+  if (RunCommand(
+          [this] { RunLong(tr("Renumbering the marks..."), [this] { project_.ReindexMarks(); }); },
+          true)) {
+    journal_->RecordRenumbering();
+  }
   edit_->History().Clear();
   unsaved_->Refresh();
 }
@@ -731,14 +847,27 @@ std::string TfrmMain::AskExportFileName(TExportFormat format) {
   return ToPathText(file);
 }
 
+// A pass that runs longer than half a second shows its progress; its
+// "Cancel" leaves no file behind and the count report out.
 void TfrmMain::RunExport(ExportOperation operation, TExportScope scope, bool showCount) {
+  // A search running in slices would change what the pass walks: the pass
+  // then takes no events.
+  std::optional<WorkProgress> progress;
+  if (!find_->Running()) {
+    exporter_.Context().progress = [&](std::size_t done, std::size_t total) {
+      if (!progress) progress.emplace(this, tr("Exporting..."), true);
+      return progress->Step(done, total);
+    };
+  }
   const bool done = RunCommand(
       [&] {
         exporter_.Context().projectDir = project_.ProjectDir();
         (exporter_.*operation)(scope, std::string());
       },
       false);
-  if (!done || !showCount) return;
+  exporter_.Context().progress = {};
+  progress.reset();
+  if (!done || !showCount || exporter_.Cancelled()) return;
   if (const auto report = exporter_.ShowExportCount()) {
     dialogs_.ShowMessage(this, QString::fromStdString(*report),
                          WarningsDetail(exporter_.Warnings()));
@@ -777,7 +906,9 @@ void TfrmMain::mnExportToKmzClick() {
 }
 
 // Marks of KML, KMZ, GPX and waypoint files become new marks of the current
-// category, pending like any edit; nothing is saved by the import.
+// category, or of a new category for each file, pending like any edit;
+// nothing is saved by the import. Reading the files shows its progress and
+// can be cancelled, which adds nothing; adding the marks to the table cannot.
 void TfrmMain::Import1Click() {
   DataTable& cats = project_.CDCats();
   if (!cats.Active() || cats.IsEmpty()) {
@@ -786,31 +917,47 @@ void TfrmMain::Import1Click() {
   }
   const TImportChoice chosen = dialogs_.AskImport(this);
   if (chosen.files.isEmpty()) return;
+  const bool newCategories = chosen.target == TImportTarget::itNewCategoryEach;
   // The marks go into the current category, which a search does not show.
   if (find_->Searching()) find_->Accept();
   std::vector<std::filesystem::path> files;
   for (const QString& file : chosen.files) files.emplace_back(ToPathText(file));
-  const std::string category = FromTableText(cats.AsString(cats.Field("name"))).toStdString();
-  QProgressDialog progress(tr("Importing..."), tr("Cancel"), 0, int(files.size()), this);
-  progress.setWindowModality(Qt::WindowModal);
-  progress.setMinimumDuration(500);
+  std::string category;
+  WorkProgress progress(this, tr("Importing..."), true);
+  TImportOptions options{chosen.skipMarksAlreadyThere && !newCategories};
+  options.Adding = [&](std::size_t added, std::size_t total) {
+    progress.ShowWithoutEvents(tr("Adding %n marks...", nullptr, int(total)), added, total);
+  };
+  // A file is read in one piece: the bar is busy meanwhile.
+  const ImportProgress reading = [&](std::size_t fileDone, std::size_t total) {
+    if (fileDone < total) {
+      QString label = tr("Reading %1").arg(FromPathText(files[fileDone].filename().string()));
+      if (total > 1) label += tr(" (%1 of %2)").arg(fileDone + 1).arg(total);
+      progress.SetLabel(label + QStringLiteral("..."));
+    }
+    return progress.Step(0, 0);
+  };
   TImportSummary summary;
   const bool done = RunCommand(
       [&] {
-        const std::int64_t categoryId = cats.AsInteger(cats.Field("id"));
         const std::filesystem::path icons =
             std::filesystem::path(project_.ProjectDir()) / kIconFolder;
-        summary = ImportFiles(
-            project_.CDMarks(), categoryId, files, icons,
-            [&](std::size_t fileDone, std::size_t) {
-              progress.setValue(int(fileDone));
-              return !progress.wasCanceled();
-            },
-            TImportOptions{chosen.skipMarksAlreadyThere});
+        if (newCategories) {
+          summary = ImportFilesIntoNewCategories(cats, project_.CDMarks(), files, icons, reading,
+                                                 options);
+          for (const std::string& name : summary.NewCategories) {
+            if (!category.empty()) category += "\", \"";
+            category += FromTableText(name).toStdString();
+          }
+        } else {
+          category = FromTableText(cats.AsString(cats.Field("name"))).toStdString();
+          summary = ImportFiles(project_.CDMarks(), cats.AsInteger(cats.Field("id")), files, icons,
+                                reading, options);
+        }
         if (summary.Imported > 0) project_.LoadIconImages(project_.ProjectDir());
       },
       true);
-  progress.reset();
+  progress.Close();
   if (!done || summary.Cancelled) return;
   edit_->History().NameStep(tr("import of %n marks", nullptr, static_cast<int>(summary.Imported)));
   dialogs_.ShowMessage(this,
@@ -878,6 +1025,7 @@ void TfrmMain::PlaceNewMark(TMarkShape shape, const std::vector<GeoPoint>& point
 // An edit typed into the memo but not yet posted is posted first, so that
 // it counts as a change and the question protects it.
 bool TfrmMain::FormCloseQuery() {
+  if (frozen_) return false;  // the tables are being worked on
   bool dropped = false;
   if (!AskToSaveChanges(dropped)) return false;
   if (dropped) journal_->Discard();

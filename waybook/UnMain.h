@@ -141,6 +141,13 @@ class TfrmMain : public QMainWindow {
   std::string AskExportFileName(TExportFormat format);
   void ShowGridMenu(DataGrid& grid, QMenu& menu, const QPoint& pos);
 
+  // Work on the tables that may take long (open, save, reindex) runs on a
+  // thread of its own while the window shows its progress and repaints,
+  // the parts that read the tables frozen as a picture of themselves (see
+  // RunAside). With the map shown or a search under way, which read the
+  // tables on their own, it runs here as before.
+  template <typename Work>
+  void RunLong(const QString& label, Work&& work);
   // Runs a command; an error it throws is reported and gives false.
   template <typename Command>
   bool RunCommand(Command&& command, bool showWaitCursor);
@@ -176,6 +183,8 @@ class TfrmMain : public QMainWindow {
   BulkEdits* bulk_ = nullptr;
   FindBar* find_ = nullptr;
   std::optional<WaitCursor> wait_;
+  // Work runs aside on the tables: nothing else may touch them.
+  bool frozen_ = false;
   std::vector<std::unique_ptr<TfrmMain>> further_;
 };
 

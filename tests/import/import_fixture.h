@@ -41,6 +41,7 @@ class ImportProject {
   std::filesystem::path Folder() const { return folder_; }
   std::filesystem::path IconFolder() const { return folder_ / "MarksIcons"; }
   DataTable& Marks() { return project_->marks; }
+  DataTable& Cats() { return project_->cats; }
   MarksExporter& Exporter() { return project_->exporter; }
   TImportSummary Import(const std::vector<std::filesystem::path>& files,
                         const ImportProgress& progress = {}, const TImportOptions& options = {});

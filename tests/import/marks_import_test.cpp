@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <cmath>
+#include <map>
 
 #include "database/datapacket/cp1251.h"
 #include "database/datapacket/error.h"
@@ -109,37 +110,86 @@ TEST_F(MarksImportTest, AnyErrorOrCancelImportsNothing) {
                   "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\n\r\n\r\n"
                   "-1,W,1,2\r\n");
   const std::string before = state();
+  // A slow read may ask more than once with the same count of files read:
+  // the cancel comes at the first question with that count.
+  constexpr std::size_t kNoCancel = 99;
   struct Case {
     const char* what;
     std::vector<std::filesystem::path> files;
-    std::size_t cancelAt;  // the progress call that says stop; 0: none
+    std::size_t cancelWhenRead;  // the files read when the callback says stop
   };
   const std::vector<Case> cases = {
-      {"a broken file after good ones", {file("a.GPX"), file("b.wpt"), file("bad.kml")}, 0},
-      {"a missing file", {file("a.GPX"), file("missing.gpx")}, 0},
-      {"another kind of file", {file("a.GPX"), file("notes.txt")}, 0},
-      {"cancelled before the second file", {file("a.GPX"), file("b.wpt")}, 2},
-      {"cancelled after the last file", {file("a.GPX"), file("b.wpt")}, 3},
+      {"a broken file after good ones", {file("a.GPX"), file("b.wpt"), file("bad.kml")}, kNoCancel},
+      {"a missing file", {file("a.GPX"), file("missing.gpx")}, kNoCancel},
+      {"another kind of file", {file("a.GPX"), file("notes.txt")}, kNoCancel},
+      {"cancelled before the second file", {file("a.GPX"), file("b.wpt")}, 1},
+      {"cancelled after the last file", {file("a.GPX"), file("b.wpt")}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::size_t calls = 0;
     std::vector<std::pair<std::size_t, std::size_t>> seen;
     auto progress = [&](std::size_t done, std::size_t total) {
       seen.emplace_back(done, total);
-      return ++calls != c.cancelAt;
+      return done != c.cancelWhenRead;
     };
-    if (c.cancelAt == 0) {
+    if (c.cancelWhenRead == kNoCancel) {
       EXPECT_THROW(project_.Import(c.files, progress), Error);
     } else {
       const TImportSummary summary = project_.Import(c.files, progress);
       EXPECT_TRUE(summary.Cancelled);
       EXPECT_EQ(summary.Imported, 0u);
-      EXPECT_EQ(seen.back(), std::make_pair(c.cancelAt - 1, c.files.size()));
+      EXPECT_EQ(seen.back(), std::make_pair(c.cancelWhenRead, c.files.size()));
     }
     EXPECT_EQ(state(), before);
   }
   EXPECT_EQ(project_.Import({file("a.GPX"), file("b.wpt")}).Imported, 3u);
+}
+
+// Each file into a category of its own, named after the file: the
+// categories are added with the marks, and an error or a cancel adds none.
+TEST_F(MarksImportTest, EachFileCanGoIntoANewCategoryNamedAfterIt) {
+  // File names are UTF-8, category names Windows-1251.
+  test::WriteFile(file("Озёра 2024.wpt"),
+                  "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\n\r\n\r\n"
+                  "-1,W,1,2\r\n-1,V,3,4\r\n");
+  test::WriteFile(file("bad.kml"), "<kml><Placemark>");
+  DataTable& cats = project_.Cats();
+  const auto catsState = [&] {
+    return cats.XmlText(XmlWriteMode::Merged) + std::to_string(cats.ChangeCount());
+  };
+  const std::string before = state() + catsState();
+  EXPECT_THROW(ImportFilesIntoNewCategories(cats, marks(), {file("a.GPX"), file("bad.kml")},
+                                            project_.IconFolder()),
+               Error);
+  EXPECT_EQ(state() + catsState(), before);
+  const TImportSummary cancelled =
+      ImportFilesIntoNewCategories(cats, marks(), {file("a.GPX")}, project_.IconFolder(),
+                                   [](std::size_t done, std::size_t) { return done == 0; });
+  EXPECT_TRUE(cancelled.Cancelled);
+  EXPECT_EQ(state() + catsState(), before);
+
+  std::vector<std::pair<std::size_t, std::size_t>> adding;
+  TImportOptions options;
+  options.Adding = [&](std::size_t added, std::size_t total) { adding.emplace_back(added, total); };
+  const std::string lakes = "Озёра 2024.wpt";
+  const TImportSummary summary = ImportFilesIntoNewCategories(
+      cats, marks(), {file("a.GPX"), file(lakes)}, project_.IconFolder(), {}, options);
+  EXPECT_EQ(summary.Imported, 4u);
+  EXPECT_EQ(summary.NewCategories, (std::vector<std::string>{"a", test::Cp("Озёра 2024")}));
+  EXPECT_EQ(adding, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 4}}));
+  // The new categories, visible, hold their files' marks; "Import" none.
+  std::map<std::string, std::vector<std::string>> held;
+  for (cats.First(); !cats.Eof(); cats.Next()) {
+    const std::string name = cats.AsString(cats.Field("name"));
+    EXPECT_TRUE(cats.AsBoolean(cats.Field("visible"))) << name;
+    auto& names = held[name];
+    for (marks().First(); !marks().Eof(); marks().Next()) {
+      names.push_back(marks().AsString(marks().Field("name")));
+    }
+  }
+  EXPECT_EQ(held,
+            (std::map<std::string, std::vector<std::string>>{
+                {"Import", {}}, {"a", {"Camp", "Loop"}}, {test::Cp("Озёра 2024"), {"V", "W"}}}));
 }
 
 // What an archive brings that is no picture never reaches the icon folder, so

@@ -7,6 +7,13 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +24,7 @@
 #include "database/project/project.h"
 #include "database/table/data_table.h"
 #include "ui/start/batch_start.h"
+#include "ui/start/terminal_progress.h"
 #include "ui_test_support.h"
 
 namespace waybook::test {
@@ -52,6 +60,33 @@ TEST(BatchSwitch, OnlyTheExactFirstArgumentPicksAnExport) {
       EXPECT_EQ(batch->fileName, c.file) << args;
     }
   }
+}
+
+TEST(TerminalProgress, TheLineSaysHowFarAndNothingGoesToAPipe) {
+  const struct {
+    std::size_t done, total;
+    const char* line;
+  } cases[] = {
+      {0, 0, "Exporting..."},
+      {0, 200000, "Exporting 0% (0 of 200000)"},
+      {90000, 200000, "Exporting 45% (90000 of 200000)"},
+      {199999, 200000, "Exporting 99% (199999 of 200000)"},
+      {300, 200, "Exporting 100% (200 of 200)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProgressLineText("Exporting", c.done, c.total), c.line);
+
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  {
+    TerminalProgress progress(ends[1]);
+    EXPECT_FALSE(progress.Active());
+    progress.Show("Opening the project");
+    progress.Update("Exporting", 1, 2);
+  }
+  ::close(ends[1]);
+  char byte = 0;
+  EXPECT_EQ(::read(ends[0], &byte, 1), 0) << "something was written";
+  ::close(ends[0]);
 }
 
 struct RunResult {
@@ -94,6 +129,61 @@ class BatchRunTest : public ::testing::Test {
     return result;
   }
 
+  // Runs the copied executable in the working folder with no display and
+  // standard error on a terminal; gives what the terminal got.
+  std::string RunOnTerminal(const std::vector<std::string>& args) {
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+      ADD_FAILURE() << "no terminal to be had";
+      return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, slave, 2);
+    posix_spawn_file_actions_addclose(&actions, master);
+    posix_spawn_file_actions_addclose(&actions, slave);
+    posix_spawn_file_actions_addchdir_np(&actions, workDir_.c_str());
+    const std::string exe = (projectDir_ / "waybook").string();
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string_view entry(*e);
+      if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
+          entry.starts_with("QT_QPA_PLATFORM=")) {
+        continue;
+      }
+      env.emplace_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(slave);
+    std::string got;
+    if (spawned == 0) {
+      char buffer[4096];
+      for (;;) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // EIO once the process has closed the terminal
+        got.append(buffer, std::size_t(n));
+      }
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << got;
+    } else {
+      ADD_FAILURE() << "cannot start " << exe;
+    }
+    ::close(master);
+    return got;
+  }
+
   std::vector<std::string> Written() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(workDir_)) {
@@ -125,6 +215,8 @@ TEST_F(BatchRunTest, ASwitchExportsTheVisibleMarksIntoTheWorkingDirectory) {
     const RunResult result = Run(c.args);
     EXPECT_FALSE(result.crashed) << c.file;
     EXPECT_EQ(result.exitCode, 0) << c.file << ": " << result.errorOutput.toStdString();
+    // Standard error is no terminal here: no progress line.
+    EXPECT_EQ(result.errorOutput, "") << c.file;
     EXPECT_EQ(Written(), std::vector<std::string>{c.file});
     const std::string written = ReadFile(workDir_ / c.file);
     EXPECT_NE(written.find(c.content), std::string::npos) << c.file;
@@ -133,6 +225,35 @@ TEST_F(BatchRunTest, ASwitchExportsTheVisibleMarksIntoTheWorkingDirectory) {
   EXPECT_EQ(ReadFile(projectDir_ / kMarksFile), projectBefore);
   EXPECT_FALSE(fs::exists(projectDir_ / "marks.~sml"));
   EXPECT_FALSE(fs::exists(projectDir_ / "waybook.wpt"));
+}
+
+// On a terminal, standard error shows one line of progress, rewritten in
+// place and cleared at the end, so that nothing of it stays on the screen.
+TEST_F(BatchRunTest, ATerminalShowsOneProgressLineClearedAtTheEnd) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;  // in order
+  } cases[] = {
+      {{"-exportWPT"}, {"Opening the project...", "Exporting..."}},
+      {{"-import", (workDir_ / "shared.gpx").string(), "-category", "Новые"},
+       {"Opening the project...", "Reading files 0% (0 of 1)", "Saving..."}},
+  };
+  std::ofstream(workDir_ / "shared.gpx") << R"(<?xml version="1.0"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+  <wpt lat="59.5" lon="30.25"><name>Родник</name></wpt>
+</gpx>)";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const std::string got = RunOnTerminal(c.args);
+    std::size_t from = 0;
+    for (const std::string& line : c.lines) {
+      const std::size_t at = got.find("\r" + line + "\x1b[K", from);
+      EXPECT_NE(at, std::string::npos) << line << " in " << got;
+      if (at != std::string::npos) from = at + 1;
+    }
+    EXPECT_TRUE(got.ends_with("\r\x1b[K")) << got;
+    EXPECT_EQ(got.find('\n'), std::string::npos) << got;
+  }
 }
 
 TEST_F(BatchRunTest, TheWaypointFileHoldsTheMarksOfVisibleCategoriesOnly) {

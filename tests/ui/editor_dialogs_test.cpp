@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
@@ -172,9 +173,11 @@ TEST(EditorDialogs, TheSaveDialogProposesThePresetAndReplacesWithoutAsking) {
 }
 
 // "Import" asks for several marks files in Qt's own file dialog, with the
-// check box "Skip marks that are already there" below, on when it opens;
-// files typed and the box clicked come back as the person left them.
-TEST(EditorDialogs, TheImportDialogTakesSeveralFilesAndTheSkipCheckBox) {
+// target (the current category, chosen when it opens, or a new category for
+// each file) and the check box "Skip marks that are already there" below,
+// on when it opens and off limits for new categories; files typed, the
+// target and the box clicked come back as the person left them.
+TEST(EditorDialogs, TheImportDialogTakesSeveralFilesTheTargetAndTheSkipCheckBox) {
   QTemporaryDir dir;
   for (const char* name : {"a.gpx", "b.kml"}) {
     QFile file(dir.filePath(QString::fromUtf8(name)));
@@ -187,11 +190,13 @@ TEST(EditorDialogs, TheImportDialogTakesSeveralFilesAndTheSkipCheckBox) {
     bool cancel;
     QStringList files;
     bool skip;
+    bool newCategories = false;
   } cases[] = {
       {"files taken as offered", 0, false, both, true},
       {"the box clicked off", 1, false, both, false},
       {"the box clicked off and on again", 2, false, both, true},
       {"cancelled", 1, true, {}, false},
+      {"into new categories", 0, false, both, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -206,10 +211,26 @@ TEST(EditorDialogs, TheImportDialogTakesSeveralFilesAndTheSkipCheckBox) {
       auto* box = open.findChild<QCheckBox*>("skipMarksAlreadyThere");
       auto* name = open.findChild<QLineEdit*>("fileNameEdit");
       auto* types = open.findChild<QComboBox*>("fileTypeCombo");
-      if (!box || !name || !types) {
-        ADD_FAILURE() << "the check box, the name box or the type box is missing";
+      auto* current = open.findChild<QRadioButton*>("importIntoCurrentCategory");
+      auto* newEach = open.findChild<QRadioButton*>("importIntoNewCategories");
+      if (!box || !name || !types || !current || !newEach) {
+        ADD_FAILURE() << "the check box, a target, the name box or the type box is missing";
         open.reject();
         return;
+      }
+      EXPECT_EQ(current->text(), "Into the &current category");
+      EXPECT_EQ(newEach->text(), "Into a &new category named after each file");
+      EXPECT_TRUE(current->isChecked());
+      EXPECT_TRUE(newEach->isVisible());
+      EXPECT_GE(newEach->mapTo(&open, QPoint(0, 0)).y(),
+                types->mapTo(&open, QPoint(0, types->height())).y());
+      if (c.newCategories) {
+        QTest::mouseClick(newEach, Qt::LeftButton, {}, QPoint(6, newEach->height() / 2));
+        EXPECT_TRUE(newEach->isChecked());
+        EXPECT_FALSE(current->isChecked());
+        EXPECT_FALSE(box->isEnabled()) << "a new category holds no marks to skip";
+        open.grab().save(QStringLiteral(WAYBOOK_ARTIFACT_DIR "/import_dialog_%1.png")
+                             .arg(QGuiApplication::platformName()));
       }
       EXPECT_EQ(box->text(), "Skip marks that are already there");
       EXPECT_TRUE(box->isVisible());
@@ -240,6 +261,8 @@ TEST(EditorDialogs, TheImportDialogTakesSeveralFilesAndTheSkipCheckBox) {
     EXPECT_EQ(choice.files, c.files);
     if (!c.cancel) {
       EXPECT_EQ(choice.skipMarksAlreadyThere, c.skip);
+      EXPECT_EQ(choice.target, c.newCategories ? TImportTarget::itNewCategoryEach
+                                               : TImportTarget::itCurrentCategory);
     }
   }
 }

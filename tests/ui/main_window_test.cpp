@@ -177,13 +177,11 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithTheirShortcuts) {
   EXPECT_EQ(window->GrCats().contextMenuPolicy(), Qt::CustomContextMenu);
   EXPECT_EQ(window->GRMarks().contextMenuPolicy(), Qt::CustomContextMenu);
   // The edit history: Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y; the search Ctrl+F;
-  // and Ctrl+S, Ctrl+O, Ctrl+Q, Ctrl+I for saving, opening, closing and
-  // importing.
-  const std::map<QString, QString> keys = {{"Find1", "Ctrl+F"},
-                                           {"Save1", "Ctrl+S"},
-                                           {"Open1", "Ctrl+O"},
-                                           {"Quit1", "Ctrl+Q"},
-                                           {"Import1", "Ctrl+I"}};
+  // Ctrl+S, Ctrl+O, Ctrl+Q, Ctrl+I for saving, opening, closing and
+  // importing; and F10 to the menu bar.
+  const std::map<QString, QString> keys = {{"Find1", "Ctrl+F"},   {"Save1", "Ctrl+S"},
+                                           {"Open1", "Ctrl+O"},   {"Quit1", "Ctrl+Q"},
+                                           {"Import1", "Ctrl+I"}, {"MenuBar1", "F10"}};
   for (const auto& [name, key] : keys) {
     EXPECT_EQ(Action(*window, name.toUtf8().constData()).shortcut(), QKeySequence::fromString(key))
         << name.toStdString();

@@ -182,5 +182,42 @@ TEST_F(OpenKeysTest, F6AndCtrlTabMoveTheFocusBetweenTheWindowsParts) {
   EXPECT_EQ(focused(), &window->Find().Field());
 }
 
+// F10 gives the menu bar the keyboard, as Alt alone does: its first item
+// highlighted, the arrow keys move along it, Down opens a menu, Enter runs
+// its item, Escape goes back to where the keyboard was.
+TEST_F(OpenKeysTest, F10ReachesTheMenuBar) {
+  auto window = LoadedWindow();
+  QMenuBar* bar = window->menuBar();
+  const auto active = [&] {
+    return bar->activeAction() != nullptr ? bar->activeAction()->objectName() : QString();
+  };
+  window->GRMarks().setFocus();
+  Press(*window, Qt::Key_F10, Qt::NoModifier);
+  EXPECT_EQ(QApplication::focusWidget(), bar);
+  EXPECT_EQ(active(), "Load1");
+  for (const char* next : {"Open1", "OpenRecent1", "Save1", "mnExportMP"}) {
+    QTest::keyClick(bar, Qt::Key_Right);
+    EXPECT_EQ(active(), next);
+  }
+  QTest::keyClick(bar, Qt::Key_Left);
+  EXPECT_EQ(active(), "Save1");
+  QTest::keyClick(bar, Qt::Key_Right);
+  QTest::keyClick(bar, Qt::Key_Down);
+  auto* exportMenu = window->findChild<QMenu*>(QStringLiteral("mnExportMPMenu"));
+  ASSERT_NE(exportMenu, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return exportMenu->isVisible(); }));
+  // Enter on "Visible to KML" runs it: the save dialog is asked.
+  QTest::keyClick(exportMenu, Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !exportMenu->isVisible(); }));
+  EXPECT_EQ(dialogs_.saveDialogs.size(), 1u);
+  EXPECT_EQ(QApplication::focusWidget(), &window->GRMarks());
+  // F10 and Escape: the keyboard is back in the marks grid.
+  Press(*window, Qt::Key_F10, Qt::NoModifier);
+  EXPECT_EQ(active(), "Load1");
+  QTest::keyClick(bar, Qt::Key_Escape);
+  EXPECT_EQ(active(), "");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &window->GRMarks(); }));
+}
+
 }  // namespace
 }  // namespace waybook::test

@@ -78,6 +78,10 @@ QStringList FakeDialogs::AskImportFileNames(QWidget*) {
   return importFiles;
 }
 
+TImportChoice FakeDialogs::AskImport(QWidget* parent) {
+  return {AskImportFileNames(parent), true, importTarget};
+}
+
 QString ShownTitle(const QWidget& window) {
   QString title = window.windowTitle();
   title.replace(QStringLiteral("[*][*]"), QChar(1));

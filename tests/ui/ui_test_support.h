@@ -60,6 +60,7 @@ class FakeDialogs : public EditorDialogs {
   bool AskConfirmation(QWidget* parent, const QString& question) override;
   QString ChooseDirectory(QWidget* parent) override;
   QStringList AskImportFileNames(QWidget* parent) override;
+  TImportChoice AskImport(QWidget* parent) override;
   QString AskSaveFileName(QWidget* parent, const TSaveDialogPreset& preset) override;
   TRestoreAnswer AskRestore(QWidget* parent, const QString& when) override;
 
@@ -69,6 +70,7 @@ class FakeDialogs : public EditorDialogs {
   QString saveFileName;             // empty: cancelled
   bool confirmAnswer = false;       // OK or Cancel
   QStringList importFiles;          // the files "Import" opens; empty: cancelled
+  TImportTarget importTarget = TImportTarget::itCurrentCategory;
   TRestoreAnswer restoreAnswer = TRestoreAnswer::raLater;
 
   // What was shown.

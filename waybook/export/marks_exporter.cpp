@@ -23,6 +23,34 @@ namespace {
 constexpr std::string_view kMarksText = "<marks>";
 constexpr std::string_view kTracksText = "<tracks>";
 
+// How many marks pass between two questions to the progress callback: a
+// question costs about as much as a mark or two, a pass of 200,000 marks
+// asks about 800 times.
+constexpr std::size_t kProgressStep = 256;
+
+// Thrown through the pass when the progress callback says stop.
+struct PassCancelled {};
+
+// The cursors of both tables as they stood, put back on a cancel.
+class CursorPlaces {
+ public:
+  CursorPlaces(DataTable& cats, DataTable& marks)
+      : cats_(cats), marks_(marks), cat_(bookmarkOf(cats)), mark_(bookmarkOf(marks)) {}
+  void Restore() {
+    if (cat_ != DataTable::kNoBookmark) cats_.GotoBookmark(cat_);
+    if (mark_ != DataTable::kNoBookmark) marks_.GotoBookmark(mark_);
+  }
+
+ private:
+  static DataTable::Bookmark bookmarkOf(const DataTable& table) {
+    return table.Active() && !table.IsEmpty() ? table.GetBookmark() : DataTable::kNoBookmark;
+  }
+  DataTable& cats_;
+  DataTable& marks_;
+  DataTable::Bookmark cat_;
+  DataTable::Bookmark mark_;
+};
+
 }  // namespace
 
 std::string MarksExporter::TargetFileName(TExportFormat format, std::string fileName) {
@@ -30,6 +58,7 @@ std::string MarksExporter::TargetFileName(TExportFormat format, std::string file
     fileName = context_.askExportFileName(format);
   }
   FExportDone = !fileName.empty();
+  cancelled_ = false;
   warnings_.clear();
   return fileName;
 }
@@ -43,27 +72,61 @@ void MarksExporter::ForEachMarkInScope(TExportScope scope, TMarkWriter writer) {
   DataTable& cats = context_.cats;
   DataTable& marks = context_.marks;
   const DisplaySuspension suspended(marks);
+  passDone_ = passTold_ = 0;
   const auto eachMark = [&] {
-    for (marks.First(); !marks.Eof(); marks.Next()) (this->*writer)();
+    for (marks.First(); !marks.Eof(); marks.Next()) {
+      (this->*writer)();
+      passed(1);
+    }
   };
   switch (scope) {
     case TExportScope::esVisible:
+      passTotal_ = marks.Active() ? marks.IndexOrder().size() : 0;
       for (cats.First(); !cats.Eof(); cats.Next()) {
         marks.First();
-        if (cats.AsBoolean(cats.Field("visible"))) eachMark();
+        if (cats.AsBoolean(cats.Field("visible"))) {
+          eachMark();
+        } else {
+          passed(std::size_t(marks.RecordCount()));
+        }
       }
       break;
     case TExportScope::esCategory:
+      passTotal_ = std::size_t(marks.RecordCount());
       eachMark();
       break;
-    case TExportScope::esSelected:
+    case TExportScope::esSelected: {
       if (!context_.selectedMarks) break;
-      for (const DataTable::Bookmark bookmark : context_.selectedMarks()) {
+      const std::vector<DataTable::Bookmark> selected = context_.selectedMarks();
+      passTotal_ = selected.size();
+      for (const DataTable::Bookmark bookmark : selected) {
         if (marks.GotoBookmark(bookmark)) (this->*writer)();
+        passed(1);
       }
       break;
+    }
   }
   markFields_.reset();
+}
+
+void MarksExporter::passed(std::size_t marks) {
+  passDone_ += marks;
+  if (!context_.progress || passDone_ - passTold_ < kProgressStep) return;
+  passTold_ = passDone_;
+  if (!context_.progress(passDone_, passTotal_)) throw PassCancelled{};
+}
+
+template <typename Steps>
+void MarksExporter::cancellable(Steps&& steps) {
+  CursorPlaces places(context_.cats, context_.marks);
+  try {
+    steps();
+  } catch (const PassCancelled&) {
+    markFields_.reset();
+    places.Restore();
+    FExportDone = false;
+    cancelled_ = true;
+  }
 }
 
 const TMarkInfo& MarksExporter::CurrentMark() {
@@ -199,8 +262,10 @@ void MarksExporter::ExportKml(TExportScope scope, std::string fileName) {
   fileName = TargetFileName(TExportFormat::efKml, std::move(fileName));
   if (fileName.empty()) return;
   SetKmzMode(false);
-  WriteDocument(fileName, scope, &MarksExporter::WriteKmlPlacemark, kKmlDocumentFrame,
-                {TemplateArg::Large(kMarksText)});
+  cancellable([&] {
+    WriteDocument(fileName, scope, &MarksExporter::WriteKmlPlacemark, kKmlDocumentFrame,
+                  {TemplateArg::Large(kMarksText)});
+  });
 }
 
 void MarksExporter::ExportKmz(TExportScope scope, std::string fileName) {
@@ -217,9 +282,12 @@ void MarksExporter::ExportKmz(TExportScope scope, std::string fileName) {
                           {fileName, e.what()}));
     }
   };
-  StreamPass(scope, &MarksExporter::WriteKmlPlacemark, kKmlDocumentFrame,
-             {TemplateArg::Large(kMarksText)},
-             [&](std::string_view piece) { compressed([&] { deflate.Write(piece); }); });
+  cancellable([&] {
+    StreamPass(scope, &MarksExporter::WriteKmlPlacemark, kKmlDocumentFrame,
+               {TemplateArg::Large(kMarksText)},
+               [&](std::string_view piece) { compressed([&] { deflate.Write(piece); }); });
+  });
+  if (cancelled_) return;
   const DeflatedData document = compressed([&] { return deflate.Finish(); });
   WriteKmzArchive(fileName, IconFolder(), FUsedIcons.Names(), entryName, document, &warnings_);
 }
@@ -229,16 +297,20 @@ void MarksExporter::ExportKmz(TExportScope scope, std::string fileName) {
 void MarksExporter::ExportWpt(TExportScope scope, std::string fileName) {
   fileName = TargetFileName(TExportFormat::efWpt, std::move(fileName));
   if (fileName.empty()) return;
-  WriteDocument(fileName, scope, &MarksExporter::WriteWptLine, kWptFileFrame,
-                {OneLineText(context_.settings.wptSiteLine), TemplateArg::Large(kMarksText)});
+  cancellable([&] {
+    WriteDocument(fileName, scope, &MarksExporter::WriteWptLine, kWptFileFrame,
+                  {OneLineText(context_.settings.wptSiteLine), TemplateArg::Large(kMarksText)});
+  });
 }
 
 void MarksExporter::ExportMp(TExportScope scope, std::string fileName) {
   fileName = TargetFileName(TExportFormat::efMp, std::move(fileName));
   if (fileName.empty()) return;
   LoadTypeCodes();
-  WriteDocument(fileName, scope, &MarksExporter::WriteMpObject, kMpFileFrame,
-                {OneLineText(context_.settings.mpCopyright), TemplateArg::Large(kMarksText)});
+  cancellable([&] {
+    WriteDocument(fileName, scope, &MarksExporter::WriteMpObject, kMpFileFrame,
+                  {OneLineText(context_.settings.mpCopyright), TemplateArg::Large(kMarksText)});
+  });
 }
 
 // The tracks follow all waypoints: they are kept until the pass ends.
@@ -246,8 +318,10 @@ void MarksExporter::ExportGpx(TExportScope scope, std::string fileName) {
   fileName = TargetFileName(TExportFormat::efGpx, std::move(fileName));
   if (fileName.empty()) return;
   gpxTracks_.Clear();
-  WriteDocument(fileName, scope, &MarksExporter::WriteGpxObject, kGpxFileFrame,
-                {TemplateArg::Large(kMarksText), TemplateArg::Large(kTracksText)});
+  cancellable([&] {
+    WriteDocument(fileName, scope, &MarksExporter::WriteGpxObject, kGpxFileFrame,
+                  {TemplateArg::Large(kMarksText), TemplateArg::Large(kTracksText)});
+  });
   gpxTracks_.Reset();
 }
 

@@ -28,6 +28,11 @@ struct ExportSettings {
   std::string mpCopyright{kDefaultMpCopyright};  // "<name>,<year>" after "Copyright="
 };
 
+// Called now and then during a pass with the marks passed so far and the
+// whole (both counted over the marks the scope looks at, a skipped
+// category's marks included); returning false cancels the export.
+using ExportProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
 struct ExportContext {
   DataTable& cats;   // ordered by "name;id"
   DataTable& marks;  // the detail of `cats`, ordered by "categoryid;scale1;name"
@@ -40,6 +45,8 @@ struct ExportContext {
   // Shows the save dialog with the format's preset; "" when cancelled.
   std::function<std::string(TExportFormat)> askExportFileName;
   ExportSettings settings;
+  // Asked every few hundred marks; empty: the pass runs to its end.
+  ExportProgress progress = {};
 };
 
 class MarksExporter {
@@ -52,7 +59,10 @@ class MarksExporter {
   ExportContext& Context() { return context_; }
 
   // Each export asks for a file name when `fileName` is empty and stops
-  // without a pass when none is given. Errors are thrown as Error.
+  // without a pass when none is given. Errors are thrown as Error. An
+  // export the progress callback cancels writes nothing (its temporary file
+  // is removed, a file already at the target stays as it was), puts the
+  // cursors back where they stood and counts as not done (Cancelled()).
   void ExportKml(TExportScope scope, std::string fileName);
   void ExportKmz(TExportScope scope, std::string fileName);
   void ExportWpt(TExportScope scope, std::string fileName);
@@ -91,6 +101,8 @@ class MarksExporter {
   int ExportCount() const { return FExportCount; }
   const std::vector<std::string>& UsedIcons() const { return FUsedIcons.Names(); }
   bool ExportDone() const { return FExportDone; }
+  // The export that ran last was cancelled through the progress callback.
+  bool Cancelled() const { return cancelled_; }
   bool KmzMode() const { return FKmzMode; }
   const TTypeCodes& TypeCodes() const { return FTypeCodes; }
 
@@ -98,6 +110,13 @@ class MarksExporter {
   // Skeleton steps 1 and 2: the file name, asked for when empty.
   std::string TargetFileName(TExportFormat format, std::string fileName);
   void SetKmzMode(bool kmz);
+  // Runs an export's steps; a cancel thrown by the pass ends them with
+  // nothing written and the cursors back where they stood.
+  template <typename Steps>
+  void cancellable(Steps&& steps);
+  // Tells the progress callback how far the pass has got, every few hundred
+  // marks; throws the cancel when it says stop.
+  void passed(std::size_t marks);
   // The marks table's current mark, read into a buffer reused for every mark.
   const TMarkInfo& CurrentMark();
   // False, with a warning naming the mark, when one of its points is not a
@@ -130,6 +149,10 @@ class MarksExporter {
   TUsedIcons FUsedIcons;
   bool FExportDone = false;
   bool FKmzMode = false;
+  bool cancelled_ = false;
+  std::size_t passDone_ = 0;   // marks passed in this pass, skipped ones included
+  std::size_t passTotal_ = 0;  // the marks the pass looks at
+  std::size_t passTold_ = 0;   // passDone_ when the callback was last asked
   TTypeCodes FTypeCodes;
   std::string iconPrefix_;    // what a KML point puts before its icon name
   HugePageBuffer gpxTracks_;  // the tracks of a GPX export, after its waypoints

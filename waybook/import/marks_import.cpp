@@ -1,7 +1,11 @@
 #include "import/marks_import.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <optional>
 
+#include "database/datapacket/cp1251.h"
 #include "database/datapacket/error.h"
 #include "database/datapacket/message_text.h"
 #include "database/table/name_collation.h"
@@ -98,34 +102,89 @@ void cutNamesToWidth(const DataTable& marks, const std::filesystem::path& file,
                                static_cast<long long>(cut), {std::to_string(width)})));
 }
 
+// How many marks go into the table between two reports of the adding.
+constexpr std::size_t kAddingStep = 4096;
+
+// Every file read, in order, with `progress` asked as ImportFiles says; an
+// empty result when it said stop.
+std::optional<std::vector<TImportResult>> readFiles(const std::vector<std::filesystem::path>& files,
+                                                    const std::filesystem::path& iconFolder,
+                                                    const ImportProgress& progress) {
+  const auto proceed = [&](std::size_t done) { return !progress || progress(done, files.size()); };
+  const IconFolderNames icons(iconFolder);
+  std::vector<TImportResult> results;
+  results.reserve(files.size());
+  for (const std::filesystem::path& file : files) {
+    if (!proceed(results.size())) return std::nullopt;
+    if (!progress) {
+      results.push_back(ReadImportFile(file, icons));
+      continue;
+    }
+    // Read aside, so that the caller's thread can keep its window drawn.
+    std::future<TImportResult> read =
+        std::async(std::launch::async, [&] { return ReadImportFile(file, icons); });
+    // Told on while the read ends after a cancel, so that the caller's
+    // window stays drawn.
+    bool stop = false;
+    while (read.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+      if (!proceed(results.size())) stop = true;
+    }
+    TImportResult result = read.get();
+    if (stop) return std::nullopt;
+    results.push_back(std::move(result));
+  }
+  if (!proceed(results.size())) return std::nullopt;
+  return results;
+}
+
 }  // namespace
 
 std::size_t InsertImportedMarks(DataTable& marks, std::int64_t categoryId,
                                 std::vector<TImportResult>& results,
-                                const std::filesystem::path& iconFolder) {
+                                const std::filesystem::path& iconFolder,
+                                const TImportOptions& options) {
+  return InsertImportedMarks(marks, std::vector<std::int64_t>(results.size(), categoryId), results,
+                             iconFolder, options);
+}
+
+std::size_t InsertImportedMarks(DataTable& marks, const std::vector<std::int64_t>& categoryIds,
+                                std::vector<TImportResult>& results,
+                                const std::filesystem::path& iconFolder,
+                                const TImportOptions& options) {
+  if (categoryIds.size() != results.size()) {
+    throw Error(marks.Name() + ": one category is needed for each imported file");
+  }
   std::size_t count = 0;
   for (const TImportResult& result : results) count += result.Marks.size();
-  checkTable(marks, categoryId, count);
+  for (const std::int64_t categoryId : categoryIds) checkTable(marks, categoryId, count);
   marks.CheckBrowseMode();
   const MarkFields f(marks);
   IconFilesWrite icons(iconFolder, results);
 
   // The table keeps its records in "categoryid;scale1;name" order and new
-  // records follow older ones of the same key. Added in name order, each new
+  // records follow older ones of the same key. Added in that order, each new
   // record goes right after the one before instead of into the middle, and
   // the order the table shows is the same as for the file order.
-  std::vector<const TImportedMark*> order;
+  struct Placed {
+    std::int64_t categoryId;
+    const TImportedMark* mark;
+  };
+  std::vector<Placed> order;
   order.reserve(count);
-  for (const TImportResult& result : results) {
-    for (const TImportedMark& mark : result.Marks) order.push_back(&mark);
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    for (const TImportedMark& mark : results[i].Marks) order.push_back({categoryIds[i], &mark});
   }
-  std::stable_sort(order.begin(), order.end(), [](const TImportedMark* a, const TImportedMark* b) {
-    return CompareNames(a->Name, b->Name) < 0;
+  std::stable_sort(order.begin(), order.end(), [](const Placed& a, const Placed& b) {
+    if (a.categoryId != b.categoryId) return a.categoryId < b.categoryId;
+    return CompareNames(a.mark->Name, b.mark->Name) < 0;
   });
 
   const DisplaySuspension quiet(marks);
   std::string points;
-  for (const TImportedMark* mark : order) {
+  std::size_t added = 0;
+  for (const auto& [categoryId, mark] : order) {
+    if (options.Adding && added % kAddingStep == 0) options.Adding(added, count);
+    ++added;
     marks.Insert();
     marks.SetAsString(f.name, mark->Name);
     if (!mark->Descr.empty()) marks.SetAsString(f.descr, mark->Descr);
@@ -150,24 +209,69 @@ TImportSummary ImportFiles(DataTable& marks, std::int64_t categoryId,
                            const std::filesystem::path& iconFolder, const ImportProgress& progress,
                            const TImportOptions& options) {
   TImportSummary summary;
-  auto proceed = [&](std::size_t done) {
-    if (progress && !progress(done, files.size())) summary.Cancelled = true;
-    return !summary.Cancelled;
-  };
-  const IconFolderNames icons(iconFolder);
-  std::vector<TImportResult> results;
-  results.reserve(files.size());
-  for (const std::filesystem::path& file : files) {
-    if (!proceed(results.size())) return summary;
-    results.push_back(ReadImportFile(file, icons));
+  std::optional<std::vector<TImportResult>> read = readFiles(files, iconFolder, progress);
+  if (!read) {
+    summary.Cancelled = true;
+    return summary;
   }
-  if (!proceed(results.size())) return summary;
+  std::vector<TImportResult>& results = *read;
   for (std::size_t i = 0; i < results.size(); ++i) cutNamesToWidth(marks, files[i], results[i]);
   if (options.SkipMarksAlreadyThere && marks.Active()) {
     marks.CheckBrowseMode();  // a mark being edited is compared as it is posted
     summary.AlreadyThere = DropMarksAlreadyThere(marks, categoryId, results);
   }
-  summary.Imported = InsertImportedMarks(marks, categoryId, results, iconFolder);
+  summary.Imported = InsertImportedMarks(marks, categoryId, results, iconFolder, options);
+  for (TImportResult& result : results) {
+    for (std::string& warning : result.Warnings) summary.Warnings.push_back(std::move(warning));
+  }
+  return summary;
+}
+
+std::string CategoryNameForFile(const std::filesystem::path& file) {
+  return Utf8ToCp1251(file.stem().string());
+}
+
+TImportSummary ImportFilesIntoNewCategories(DataTable& cats, DataTable& marks,
+                                            const std::vector<std::filesystem::path>& files,
+                                            const std::filesystem::path& iconFolder,
+                                            const ImportProgress& progress,
+                                            const TImportOptions& options) {
+  TImportSummary summary;
+  if (!cats.Active()) throw Error(cats.Name() + ": " + kClosedDataset);
+  std::optional<std::vector<TImportResult>> read = readFiles(files, iconFolder, progress);
+  if (!read) {
+    summary.Cancelled = true;
+    return summary;
+  }
+  std::vector<TImportResult>& results = *read;
+  for (std::size_t i = 0; i < results.size(); ++i) cutNamesToWidth(marks, files[i], results[i]);
+  if (!marks.Active()) throw Error(marks.Name() + ": " + kClosedDataset);
+  cats.CheckBrowseMode();
+  marks.CheckBrowseMode();
+  const std::size_t nameField = cats.Field("name");
+  const std::size_t visibleField = cats.Field("visible");
+  const std::size_t idField = cats.Field("id");
+  const int width = cats.FieldAt(nameField).width;
+  std::vector<std::int64_t> ids;
+  std::vector<DataTable::Bookmark> made;
+  try {
+    for (const std::filesystem::path& file : files) {
+      std::string name = CategoryNameForFile(file);
+      if (width > 0 && name.size() > std::size_t(width)) name.resize(std::size_t(width));
+      cats.Insert();
+      cats.SetAsString(nameField, name);
+      cats.SetBoolean(visibleField, true);
+      cats.Post();
+      made.push_back(cats.GetBookmark());
+      ids.push_back(cats.AsInteger(idField));
+      summary.NewCategories.push_back(std::move(name));
+    }
+    summary.Imported = InsertImportedMarks(marks, ids, results, iconFolder, options);
+  } catch (...) {
+    if (cats.State() != TableState::Browse) cats.Cancel();
+    for (auto it = made.rbegin(); it != made.rend(); ++it) cats.DeleteBookmark(*it);
+    throw;
+  }
   for (TImportResult& result : results) {
     for (std::string& warning : result.Warnings) summary.Warnings.push_back(std::move(warning));
   }

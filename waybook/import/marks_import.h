@@ -23,6 +23,9 @@ using ImportProgress = std::function<bool(std::size_t done, std::size_t total)>;
 struct TImportOptions {
   // Leave out the marks the category holds already (see marks_already_there.h).
   bool SkipMarksAlreadyThere = false;
+  // Told, with the marks added so far and the whole, every few thousand
+  // marks while they go into the table; that step cannot be cancelled.
+  std::function<void(std::size_t added, std::size_t total)> Adding = {};
 };
 
 struct TImportSummary {
@@ -30,6 +33,9 @@ struct TImportSummary {
   std::size_t Imported = 0;           // marks added to the table
   std::size_t AlreadyThere = 0;       // marks left out as the category holds them already
   std::vector<std::string> Warnings;  // UTF-8, in file order
+  // The categories made for the files (ImportFilesIntoNewCategories), in
+  // table text, in file order.
+  std::vector<std::string> NewCategories;
 };
 
 // Adds every mark of the results as a new record of `marks`, in the order of
@@ -48,20 +54,44 @@ struct TImportSummary {
 // refreshed once. Returns the count.
 std::size_t InsertImportedMarks(DataTable& marks, std::int64_t categoryId,
                                 std::vector<TImportResult>& results,
-                                const std::filesystem::path& iconFolder);
+                                const std::filesystem::path& iconFolder,
+                                const TImportOptions& options = {});
+// The same with the marks of each result going into a category of their own:
+// `categoryIds` holds one id per result.
+std::size_t InsertImportedMarks(DataTable& marks, const std::vector<std::int64_t>& categoryIds,
+                                std::vector<TImportResult>& results,
+                                const std::filesystem::path& iconFolder,
+                                const TImportOptions& options = {});
 
 // Reads every file (ReadImportFile), then, with SkipMarksAlreadyThere, leaves
 // out the marks the category holds already (DropMarksAlreadyThere: the table
 // must present that category's marks, as it does when the category is
 // current), then inserts the others with InsertImportedMarks. `progress` is
-// asked before each file and after each file is read, with done = files read
-// and total = the number of files; once every file is read the marks go into
-// the table without asking again (a short step). On any error nothing is
-// imported and the Error is thrown; its message names the file.
+// asked before each file, every 50 ms while a file is read (on a thread of
+// its own: the caller's thread only waits and asks) and after each file is
+// read, with done = files read and total = the number of files; a cancel
+// while a file is read takes effect when that file is read. Once every file
+// is read the marks go into the table without asking again. On any error
+// nothing is imported and the Error is thrown; its message names the file.
 TImportSummary ImportFiles(DataTable& marks, std::int64_t categoryId,
                            const std::vector<std::filesystem::path>& files,
                            const std::filesystem::path& iconFolder,
                            const ImportProgress& progress = {}, const TImportOptions& options = {});
+
+// As ImportFiles, but the marks of each file go into a new category named
+// after the file (its name without the extension, cut to the width of the
+// categories' name field), visible, added to `cats` once every file was
+// read; marks already there are not looked for, as the categories are new.
+// A cancel or an error adds no category.
+TImportSummary ImportFilesIntoNewCategories(DataTable& cats, DataTable& marks,
+                                            const std::vector<std::filesystem::path>& files,
+                                            const std::filesystem::path& iconFolder,
+                                            const ImportProgress& progress = {},
+                                            const TImportOptions& options = {});
+
+// The name of the category ImportFilesIntoNewCategories makes for a file, in
+// table text (before it is cut to the field's width).
+std::string CategoryNameForFile(const std::filesystem::path& file);
 
 // The report of an import in UTF-8, as the window and the batch run give it:
 //   Imported 5 marks from 2 files into "Trips"

@@ -55,6 +55,25 @@
         <source>Discard</source>
         <translation>Отбросить</translation>
     </message>
+    <message>
+        <source>Into the &amp;current category</source>
+        <translation>В &amp;текущую категорию</translation>
+    </message>
+    <message>
+        <source>Into a &amp;new category named after each file</source>
+        <translation>В &amp;новую категорию по имени каждого файла</translation>
+    </message>
+</context>
+<context>
+    <name>WorkProgress</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>Отмена...</translation>
+    </message>
 </context>
 <context>
     <name>waybook</name>
@@ -741,6 +760,26 @@
         <source>A mark on the map needs at least %1 points</source>
         <translation>Метке на карте нужно не меньше %1 точек</translation>
     </message>
+    <message>
+        <source>Opening the project</source>
+        <translation>Открытие проекта</translation>
+    </message>
+    <message>
+        <source>Exporting</source>
+        <translation>Экспорт</translation>
+    </message>
+    <message>
+        <source>Adding marks</source>
+        <translation>Добавление меток</translation>
+    </message>
+    <message>
+        <source>Reading files</source>
+        <translation>Чтение файлов</translation>
+    </message>
+    <message>
+        <source>Saving</source>
+        <translation>Сохранение</translation>
+    </message>
 </context>
 <context>
     <name>waybook::BulkEdits</name>
@@ -839,6 +878,22 @@
             <numerusform>смена масштабов %n меток</numerusform>
             <numerusform>смена масштабов %n меток</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>1 mark</source>
+        <translation>1 метка</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n marks</source>
+        <translation>
+            <numerusform>%n метка</numerusform>
+            <numerusform>%n метки</numerusform>
+            <numerusform>%n меток</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Changing %1...</source>
+        <translation>Изменение: %1...</translation>
     </message>
 </context>
 <context>
@@ -1329,10 +1384,6 @@
         <source>Importing...</source>
         <translation>Импорт...</translation>
     </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Отмена</translation>
-    </message>
     <message numerus="yes">
         <source>import of %n marks</source>
         <translation>
@@ -1348,6 +1399,38 @@
     <message>
         <source>Map area</source>
         <translation>Область карты</translation>
+    </message>
+    <message>
+        <source>Opening %1...</source>
+        <translation>Открытие %1...</translation>
+    </message>
+    <message>
+        <source>Saving...</source>
+        <translation>Сохранение...</translation>
+    </message>
+    <message>
+        <source>Renumbering the marks...</source>
+        <translation>Перенумерация меток...</translation>
+    </message>
+    <message>
+        <source>Exporting...</source>
+        <translation>Экспорт...</translation>
+    </message>
+    <message numerus="yes">
+        <source>Adding %n marks...</source>
+        <translation>
+            <numerusform>Добавление %n метки...</numerusform>
+            <numerusform>Добавление %n меток...</numerusform>
+            <numerusform>Добавление %n меток...</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Reading %1</source>
+        <translation>Чтение %1</translation>
+    </message>
+    <message>
+        <source> (%1 of %2)</source>
+        <translation> (%1 из %2)</translation>
     </message>
 </context>
 <context>

@@ -4,9 +4,11 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace waybook {
 namespace {
@@ -103,6 +105,14 @@ TImportChoice QtEditorDialogs::AskImport(QWidget* parent) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  auto* current = new QRadioButton(
+      QCoreApplication::translate("EditorDialogs", "Into the &current category"), &dialog);
+  current->setObjectName(QStringLiteral("importIntoCurrentCategory"));
+  current->setChecked(true);
+  auto* newEach = new QRadioButton(
+      QCoreApplication::translate("EditorDialogs", "Into a &new category named after each file"),
+      &dialog);
+  newEach->setObjectName(QStringLiteral("importIntoNewCategories"));
   auto* skip = new QCheckBox(
       QCoreApplication::translate("EditorDialogs", "Skip marks that are already there"), &dialog);
   skip->setObjectName(QStringLiteral("skipMarksAlreadyThere"));
@@ -112,14 +122,28 @@ TImportChoice QtEditorDialogs::AskImport(QWidget* parent) {
                                   "(in any letter case), the same kind of shape and every point "
                                   "within 10 m"));
   skip->setChecked(true);
+  // A new category holds no marks to skip.
+  QObject::connect(newEach, &QRadioButton::toggled, skip,
+                   [skip](bool on) { skip->setEnabled(!on); });
+  auto* target = new QWidget(&dialog);
+  auto* targetLayout = new QHBoxLayout(target);
+  targetLayout->setContentsMargins(0, 0, 0, 0);
+  targetLayout->addWidget(current);
+  targetLayout->addWidget(newEach);
+  targetLayout->addStretch();
   // Below the file type box, the whole width of the dialog.
   if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+    grid->addWidget(target, grid->rowCount(), 0, 1, grid->columnCount());
     grid->addWidget(skip, grid->rowCount(), 0, 1, grid->columnCount());
   } else if (dialog.layout() != nullptr) {
+    dialog.layout()->addWidget(target);
     dialog.layout()->addWidget(skip);
   }
-  if (dialog.exec() != QDialog::Accepted) return {{}, skip->isChecked()};
-  return {dialog.selectedFiles(), skip->isChecked()};
+  if (dialog.exec() != QDialog::Accepted)
+    return {{}, skip->isChecked(), TImportTarget::itCurrentCategory};
+  return {
+      dialog.selectedFiles(), skip->isChecked(),
+      newEach->isChecked() ? TImportTarget::itNewCategoryEach : TImportTarget::itCurrentCategory};
 }
 
 QString QtEditorDialogs::AskSaveFileName(QWidget* parent, const TSaveDialogPreset& preset) {

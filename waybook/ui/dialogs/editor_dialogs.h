@@ -18,10 +18,17 @@ enum class TCloseAnswer { caYes, caNo, caCancel };
 // another time (the box closed otherwise).
 enum class TRestoreAnswer { raRestore, raDiscard, raLater };
 
+// Where "Import" puts the marks.
+enum class TImportTarget {
+  itCurrentCategory,  // all into the current category
+  itNewCategoryEach,  // each file into a new category named after it
+};
+
 // What the open dialog of "Import" gives.
 struct TImportChoice {
   QStringList files;                  // empty when cancelled
   bool skipMarksAlreadyThere = true;  // "Skip marks that are already there"
+  TImportTarget target = TImportTarget::itCurrentCategory;
 };
 
 // What the save dialog proposes; the filter is "description|pattern" pairs.
@@ -55,9 +62,11 @@ class EditorDialogs {
   // The open dialog of "Import": KML, KMZ, GPX and waypoint files, several
   // at once; empty when cancelled.
   virtual QStringList AskImportFileNames(QWidget* parent) = 0;
-  // The same dialog with the check box "Skip marks that are already there"
-  // below the files, on when it opens. By default the files of
-  // AskImportFileNames with the box on.
+  // The same dialog with, below the files, the target ("Into the current
+  // category", chosen when it opens, or "Into a new category named after
+  // each file") and the check box "Skip marks that are already there", on
+  // when it opens. By default the files of AskImportFileNames into the
+  // current category with the box on.
   virtual TImportChoice AskImport(QWidget* parent) { return {AskImportFileNames(parent), true}; }
   // The save dialog with a preset; empty when cancelled. An existing file
   // is replaced without a question.

@@ -13,10 +13,21 @@
 #include "ui/dialogs/icon_picker_dialog.h"
 #include "ui/dialogs/scales_dialog.h"
 #include "ui/dialogs/wait_cursor.h"
+#include "ui/dialogs/work_progress.h"
 #include "ui/grid/table_text.h"
 
 namespace waybook {
 namespace {
+
+// From this many marks on, a change says in a progress dialog what it does:
+// at 50,000 marks it takes about half a second.
+constexpr std::size_t kSayWorkFrom = 50000;
+
+QString marksCount(std::size_t count) {
+  return count == 1
+             ? QCoreApplication::translate("waybook::BulkEdits", "1 mark")
+             : QCoreApplication::translate("waybook::BulkEdits", "%n marks", nullptr, int(count));
+}
 
 QAction* addAction(QObject& owner, const char* name, const QString& text) {
   auto* action = new QAction(text, &owner);
@@ -154,6 +165,13 @@ void BulkEdits::apply(const Change& change, const StepName& name) {
   MarksChanged result;
   try {
     const WaitCursor wait;
+    // A change of this many marks takes long enough to say so; it is one
+    // step of the history, during which no event may come.
+    std::optional<WorkProgress> progress;
+    if (records.size() >= kSayWorkFrom) {
+      progress.emplace(&window_, tr("Changing %1...").arg(marksCount(records.size())), false);
+      progress->ShowNow();
+    }
     const DisplaySuspension suspended(marks);
     result = change(marks, records);
   } catch (const std::exception& error) {

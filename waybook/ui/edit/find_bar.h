@@ -38,6 +38,9 @@ class FindBar : public QWidget {
   void Start();
   // The marks grid shows search results.
   bool Searching() const;
+  // A search is still running in slices between events, which may change
+  // what the marks table presents.
+  bool Running() const { return timer_.isActive(); }
   // Leaves the search with the current result current in its category.
   void Accept();
   // Leaves the search back at the category and mark current before it.

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <unistd.h>
+
 #include <array>
 #include <clocale>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "database/project/project.h"
 #include "database/project/project_icons.h"
 #include "ui/grid/table_text.h"
+#include "ui/start/terminal_progress.h"
 
 namespace waybook {
 namespace {
@@ -62,8 +65,11 @@ const TBatchExport* FindBatchExport(int argc, const char* const* argv) {
 
 void RunBatchExport(const TBatchExport& batch, const std::string& exeDir,
                     const ExportSettings& settings) {
+  TerminalProgress progress(STDERR_FILENO);
   MarksProject project;
+  progress.Show(Message(QT_TRANSLATE_NOOP("waybook", "Opening the project")));
   project.OpenProject(exeDir);
+  progress.Clear();
   printWarnings(project.OpenWarnings());
   // No export writes marks of no category: say how many stay out.
   if (const auto orphans = int(CountOrphanMarks(project.CDCats(), project.CDMarks()))) {
@@ -76,17 +82,28 @@ void RunBatchExport(const TBatchExport& batch, const std::string& exeDir,
   }
   MarksExporter exporter(ExportContext{
       project.CDCats(), project.CDMarks(), project.ProjectDir(), exeDir, {}, {}, settings});
+  if (progress.Active()) {
+    exporter.Context().progress = [&](std::size_t done, std::size_t total) {
+      progress.Update(Message(QT_TRANSLATE_NOOP("waybook", "Exporting")), done, total);
+      return true;
+    };
+  }
+  progress.Show(Message(QT_TRANSLATE_NOOP("waybook", "Exporting")));
   (exporter.*batch.operation)(TExportScope::esVisible, std::string(batch.fileName));
+  progress.Clear();
   printWarnings(exporter.Warnings());
 }
 
 void RunBatchImport(const std::vector<std::string>& files, const std::string& category,
                     const std::string& projectDir, const TImportOptions& options) {
+  TerminalProgress progress(STDERR_FILENO);
   MarksProject project;
   // From reading the tables to writing them no other save may come between:
   // two runs at once would each make the category, or each add the marks.
   project.HoldFolderLock(projectDir);
+  progress.Show(Message(QT_TRANSLATE_NOOP("waybook", "Opening the project")));
   project.OpenProject(projectDir);
+  progress.Clear();
   printWarnings(project.OpenWarnings());
   DataTable& cats = project.CDCats();
   const std::size_t nameField = cats.Field("name");
@@ -116,10 +133,24 @@ void RunBatchImport(const std::vector<std::string>& files, const std::string& ca
   }
   const std::string categoryName = cats.AsString(nameField);
   std::vector<std::filesystem::path> paths(files.begin(), files.end());
+  TImportOptions told = options;
+  ImportProgress reading;
+  if (progress.Active()) {
+    told.Adding = [&](std::size_t added, std::size_t total) {
+      progress.Update(Message(QT_TRANSLATE_NOOP("waybook", "Adding marks")), added, total);
+    };
+    reading = [&](std::size_t read, std::size_t total) {
+      progress.Update(Message(QT_TRANSLATE_NOOP("waybook", "Reading files")), read, total);
+      return true;
+    };
+  }
+  progress.Show(Message(QT_TRANSLATE_NOOP("waybook", "Reading files")), 0, paths.size());
   const TImportSummary summary =
       ImportFiles(project.CDMarks(), cats.AsInteger(cats.Field("id")), paths,
-                  std::filesystem::path(project.ProjectDir()) / kIconFolder, {}, options);
+                  std::filesystem::path(project.ProjectDir()) / kIconFolder, reading, told);
+  progress.Show(Message(QT_TRANSLATE_NOOP("waybook", "Saving")));
   const SaveReport saved = saveProject(project);
+  progress.Clear();
   project.ReleaseFolderLock();
   if (cut) {
     printWarning(QCoreApplication::translate(

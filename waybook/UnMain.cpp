@@ -402,7 +402,7 @@ void TfrmMain::RunLong(const QString& label, Work&& work) {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   const FrozenParts frozen(*centralWidget(), {GrCats_, GRMarks_, DBMemo1_, find_},
                            {&project_.CDCats(), &project_.CDMarks()}, frozen_);
-  RunAside(this, label, work);
+  RunAside(this, label, work, dialogs_.ProgressDelayMs());
 }
 
 template <typename Command>
@@ -855,7 +855,9 @@ void TfrmMain::RunExport(ExportOperation operation, TExportScope scope, bool sho
   std::optional<WorkProgress> progress;
   if (!find_->Running()) {
     exporter_.Context().progress = [&](std::size_t done, std::size_t total) {
-      if (!progress) progress.emplace(this, tr("Exporting..."), true);
+      if (!progress) {
+        progress.emplace(this, tr("Exporting..."), true, dialogs_.ProgressDelayMs());
+      }
       return progress->Step(done, total);
     };
   }
@@ -923,7 +925,7 @@ void TfrmMain::Import1Click() {
   std::vector<std::filesystem::path> files;
   for (const QString& file : chosen.files) files.emplace_back(ToPathText(file));
   std::string category;
-  WorkProgress progress(this, tr("Importing..."), true);
+  WorkProgress progress(this, tr("Importing..."), true, dialogs_.ProgressDelayMs());
   TImportOptions options{chosen.skipMarksAlreadyThere && !newCategories};
   options.Adding = [&](std::size_t added, std::size_t total) {
     progress.ShowWithoutEvents(tr("Adding %n marks...", nullptr, int(total)), added, total);

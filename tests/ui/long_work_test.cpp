@@ -140,6 +140,9 @@ class ProgressWatch : public QObject {
 
 class LongWorkTest : public GridWindowTest {
  protected:
+  // The dialog shows sooner than for a person, so that a faster machine
+  // still shows it before the work at 200,000 marks is done.
+  LongWorkTest() { dialogs_.progressDelayMs = 100; }
   static void ClickExportItem(TfrmMain& window, const char* item) {
     QMenuBar* bar = window.menuBar();
     auto* menu = window.findChild<QMenu*>(QStringLiteral("mnExportMPMenu"));

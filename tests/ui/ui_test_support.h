@@ -57,6 +57,7 @@ class FakeDialogs : public EditorDialogs {
   void ShowError(QWidget* parent, const QString& message) override;
   void ShowMessage(QWidget* parent, const QString& message, const QString& detail) override;
   TCloseAnswer AskSaveChanges(QWidget* parent) override;
+  int ProgressDelayMs() const override { return progressDelayMs; }
   bool AskConfirmation(QWidget* parent, const QString& question) override;
   QString ChooseDirectory(QWidget* parent) override;
   QStringList AskImportFileNames(QWidget* parent) override;
@@ -66,10 +67,11 @@ class FakeDialogs : public EditorDialogs {
 
   // Answers.
   TCloseAnswer closeAnswer = TCloseAnswer::caCancel;
-  std::deque<QString> directories;  // one per folder chooser; none left: cancelled
-  QString saveFileName;             // empty: cancelled
-  bool confirmAnswer = false;       // OK or Cancel
-  QStringList importFiles;          // the files "Import" opens; empty: cancelled
+  std::deque<QString> directories;         // one per folder chooser; none left: cancelled
+  int progressDelayMs = kProgressDelayMs;  // the long-work tests show progress sooner
+  QString saveFileName;                    // empty: cancelled
+  bool confirmAnswer = false;              // OK or Cancel
+  QStringList importFiles;                 // the files "Import" opens; empty: cancelled
   TImportTarget importTarget = TImportTarget::itCurrentCategory;
   TRestoreAnswer restoreAnswer = TRestoreAnswer::raLater;
 

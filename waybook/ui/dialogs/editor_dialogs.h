@@ -38,6 +38,9 @@ struct TSaveDialogPreset {
   QString filter;
 };
 
+// Work that runs longer than this shows a progress dialog.
+inline constexpr int kProgressDelayMs = 500;
+
 class EditorDialogs {
  public:
   virtual ~EditorDialogs() = default;
@@ -59,6 +62,8 @@ class EditorDialogs {
   }
   // The folder chooser titled "Select Main Directory"; empty when cancelled.
   virtual QString ChooseDirectory(QWidget* parent) = 0;
+  // How long work runs before its progress dialog shows, in milliseconds.
+  virtual int ProgressDelayMs() const { return kProgressDelayMs; }
   // The open dialog of "Import": KML, KMZ, GPX and waypoint files, several
   // at once; empty when cancelled.
   virtual QStringList AskImportFileNames(QWidget* parent) = 0;

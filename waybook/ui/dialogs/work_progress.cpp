@@ -22,8 +22,11 @@ constexpr int kBarSteps = 1000;
 
 }  // namespace
 
-WorkProgress::WorkProgress(QWidget* window, QString label, bool cancellable)
-    : window_(window), label_(std::move(label)), cancellable_(cancellable) {
+WorkProgress::WorkProgress(QWidget* window, QString label, bool cancellable, int showAfterMs)
+    : window_(window),
+      label_(std::move(label)),
+      cancellable_(cancellable),
+      showAfterMs_(showAfterMs) {
   started_.start();
 }
 
@@ -80,7 +83,7 @@ void WorkProgress::ShowWithoutEvents(const QString& label, std::size_t done, std
   label_ = label;
   cancellable_ = false;
   if (!dialog_) {
-    if (started_.elapsed() < kShowAfterMs) return;
+    if (started_.elapsed() < showAfterMs_) return;
     show();
   }
   hideCancel();
@@ -115,7 +118,7 @@ bool WorkProgress::Step(std::size_t done, std::size_t total) {
   if (lastStep_.isValid() && lastStep_.elapsed() < kUpdateEveryMs) return !cancelled_;
   lastStep_.start();
   if (!dialog_) {
-    if (started_.elapsed() < kShowAfterMs) {
+    if (started_.elapsed() < showAfterMs_) {
       // The window is drawn where a dialog closed just before stood; input
       // waits until the work is done.
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -130,8 +133,9 @@ bool WorkProgress::Step(std::size_t done, std::size_t total) {
   return !cancelled_;
 }
 
-void RunAside(QWidget* window, const QString& label, const std::function<void()>& work) {
-  WorkProgress progress(window, label, false);
+void RunAside(QWidget* window, const QString& label, const std::function<void()>& work,
+              int showAfterMs) {
+  WorkProgress progress(window, label, false, showAfterMs);
   std::future<void> done = std::async(std::launch::async, work);
   while (done.wait_for(std::chrono::milliseconds(WorkProgress::kUpdateEveryMs)) !=
          std::future_status::ready) {

@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+#include "ui/dialogs/editor_dialogs.h"
+
 class QProgressDialog;
 class QWidget;
 
@@ -21,11 +23,12 @@ namespace waybook {
 
 class WorkProgress {
  public:
-  static constexpr int kShowAfterMs = 500;
+  static constexpr int kShowAfterMs = kProgressDelayMs;
   static constexpr int kUpdateEveryMs = 50;
 
-  // `cancellable` gives the dialog a "Cancel" button.
-  WorkProgress(QWidget* window, QString label, bool cancellable);
+  // `cancellable` gives the dialog a "Cancel" button; the dialog shows once
+  // the work has run `showAfterMs`.
+  WorkProgress(QWidget* window, QString label, bool cancellable, int showAfterMs = kShowAfterMs);
   ~WorkProgress();
   WorkProgress(const WorkProgress&) = delete;
   WorkProgress& operator=(const WorkProgress&) = delete;
@@ -58,6 +61,7 @@ class WorkProgress {
   QWidget* window_;
   QString label_;
   bool cancellable_;
+  int showAfterMs_;
   bool cancelled_ = false;
   QElapsedTimer started_;
   QElapsedTimer lastStep_;
@@ -70,6 +74,7 @@ class WorkProgress {
 // takes no input. Whatever the window shows from the data the work changes
 // must not be drawn meanwhile (see the window's FrozenParts). What the work
 // throws is thrown here.
-void RunAside(QWidget* window, const QString& label, const std::function<void()>& work);
+void RunAside(QWidget* window, const QString& label, const std::function<void()>& work,
+              int showAfterMs = WorkProgress::kShowAfterMs);
 
 }  // namespace waybook

@@ -780,6 +780,90 @@
         <source>Saving</source>
         <translation>Сохранение</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; has %2 other name(s) (hard links): saving writes a new file in its place, and its other names keep the old content</source>
+        <translation>У файла «%1» есть другие имена (жёсткие ссылки): %2. Сохранение запишет на его место новый файл, а другие имена останутся со старым содержимым</translation>
+    </message>
+    <message>
+        <source>%1: Cannot save the table to &apos;%2&apos;: it holds the data of %3</source>
+        <translation>%1: не удаётся сохранить таблицу в «%2»: в ней данные из %3</translation>
+    </message>
+    <message>
+        <source>no file of this project</source>
+        <translation>файла не из этого проекта</translation>
+    </message>
+    <message>
+        <source>Cannot remove file %1</source>
+        <translation>Не удаётся удалить файл %1</translation>
+    </message>
+    <message>
+        <source>Cannot complete the interrupted save of %1</source>
+        <translation>Не удаётся завершить прерванное сохранение %1</translation>
+    </message>
+    <message>
+        <source>An interrupted save of both tables was completed.</source>
+        <translation>Прерванное сохранение обеих таблиц завершено.</translation>
+    </message>
+    <message>
+        <source>An interrupted save was dropped: its files were incomplete.</source>
+        <translation>Прерванное сохранение отброшено: его файлы были неполными.</translation>
+    </message>
+    <message>
+        <source>Cannot open folder %1</source>
+        <translation>Не удаётся открыть папку %1</translation>
+    </message>
+    <message>
+        <source>Cannot write folder %1</source>
+        <translation>Не удаётся записать папку %1</translation>
+    </message>
+    <message>
+        <source>Cannot replace file %1; the save is completed when the project is opened again</source>
+        <translation>Не удаётся заменить файл %1; сохранение будет завершено при следующем открытии проекта</translation>
+    </message>
+    <message>
+        <source>saved, but %1</source>
+        <translation>сохранено, но %1</translation>
+    </message>
+    <message>
+        <source>1 temporary file of interrupted saves removed.</source>
+        <translation>Удалён 1 временный файл прерванных сохранений.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n temporary files of interrupted saves removed.</source>
+        <translation>
+            <numerusform>Удалён %n временный файл прерванных сохранений.</numerusform>
+            <numerusform>Удалены %n временных файла прерванных сохранений.</numerusform>
+            <numerusform>Удалено %n временных файлов прерванных сохранений.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>category &quot;%1&quot;</source>
+        <translation>категория «%1»</translation>
+    </message>
+    <message>
+        <source>mark &quot;%1&quot;</source>
+        <translation>метка «%1»</translation>
+    </message>
+    <message>
+        <source>the table on disk has %1 fields instead of %2</source>
+        <translation>в таблице на диске %1 полей вместо %2</translation>
+    </message>
+    <message>
+        <source>field &apos;%1&apos; is defined otherwise on disk</source>
+        <translation>поле «%1» на диске описано иначе</translation>
+    </message>
+    <message>
+        <source>the records were renumbered elsewhere since they were read, and a record changed here (id %1) cannot be told apart by its content</source>
+        <translation>записи перенумерованы в другом месте после чтения, и изменённую здесь запись (id %1) нельзя однозначно найти по содержимому</translation>
+    </message>
+    <message>
+        <source>the table has no id field</source>
+        <translation>в таблице нет поля id</translation>
+    </message>
+    <message>
+        <source>a changed record has no id</source>
+        <translation>у изменённой записи нет id</translation>
+    </message>
 </context>
 <context>
     <name>waybook::BulkEdits</name>

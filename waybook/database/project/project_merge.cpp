@@ -53,7 +53,8 @@ std::int64_t renumbered(std::int64_t id, const std::map<std::int64_t, std::int64
   return found == newIds.end() ? id : found->second;
 }
 
-void nameRecords(const TableMerge& merge, const std::vector<std::int64_t>& ids, const char* kind,
+// `text` names one record: "mark \"%1\"".
+void nameRecords(const TableMerge& merge, const std::vector<std::int64_t>& ids, const char* text,
                  std::vector<std::string>& out) {
   const std::size_t idField = MergeIdField(merge.packet);
   long nameField = -1;
@@ -71,7 +72,7 @@ void nameRecords(const TableMerge& merge, const std::vector<std::int64_t>& ids, 
       }
       break;
     }
-    out.push_back(std::string(kind) + " \"" + name + "\"");
+    out.push_back(Message(text, {name}));
   }
 }
 
@@ -125,9 +126,11 @@ void MarksProject::mergeWithDisk(SaveReport& report, const FileStamp& catsOnDisk
 
   const std::optional<std::int64_t> category = currentId(cats_);
   const std::optional<std::int64_t> mark = currentId(marks_);
-  nameRecords(cats, cats.conflicts, "category", report.Conflicts);
-  nameRecords(marks, marks.conflicts, "mark", report.Conflicts);
-  nameRecords(cats, cats.kept, "category", report.KeptCategories);
+  const char* categoryText = QT_TRANSLATE_NOOP("waybook", "category \"%1\"");
+  const char* markText = QT_TRANSLATE_NOOP("waybook", "mark \"%1\"");
+  nameRecords(cats, cats.conflicts, categoryText, report.Conflicts);
+  nameRecords(marks, marks.conflicts, markText, report.Conflicts);
+  nameRecords(cats, cats.kept, categoryText, report.KeptCategories);
   cats_.Open(std::move(cats.packet));
   marks_.Open(std::move(marks.packet));
   catsStamp_ = catsOnDisk;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "database/datapacket/file_io.h"
+#include "database/datapacket/message_text.h"
 #include "database/project/marks_tables.h"
 #include "database/project/project.h"
 #include "database/project/save_commit.h"
@@ -28,9 +29,11 @@ void checkHardLinks(const std::filesystem::path& file, const std::filesystem::pa
   if (links == SaveLinks::Break || ::stat(file.c_str(), &st) != 0) return;
   const nlink_t others = st.st_nlink - 1 - (IsAlsoNamed(file, backup) ? 1 : 0);
   if (!S_ISREG(st.st_mode) || others == 0) return;
-  throw HardLinkError("'" + file.string() + "' has " + std::to_string(others) +
-                      " other name(s) (hard links): saving writes a new file in its place, and "
-                      "its other names keep the old content");
+  throw HardLinkError(Message(
+      QT_TRANSLATE_NOOP("waybook",
+                        "'%1' has %2 other name(s) (hard links): saving writes a new file in "
+                        "its place, and its other names keep the old content"),
+      {file.string(), std::to_string(others)}));
 }
 
 // Gives the temporary file the owner and group of the file it replaces: the
@@ -48,7 +51,10 @@ std::filesystem::path writeTarget(const std::filesystem::path& file) {
   std::error_code error;
   if (!std::filesystem::is_symlink(file, error)) return file;
   const std::filesystem::path target = std::filesystem::canonical(file, error);
-  if (error) throw Error("Cannot write file '" + file.string() + "': " + error.message());
+  if (error) {
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot write file '%1': %2"),
+                        {file.string(), error.message()}));
+  }
   return target;
 }
 
@@ -86,9 +92,11 @@ void MarksProject::checkTableOrigin(const DataTable& table, const std::filesyste
   const std::filesystem::path target = FProjectDir + fileName;
   const std::filesystem::path& source = table.SourceFile().empty() ? origin : table.SourceFile();
   if (source == target) return;
-  throw Error(
-      table.Name() + ": Cannot save the table to '" + target.string() + "': it holds the data of " +
-      (source.empty() ? std::string("no file of this project") : "'" + source.string() + "'"));
+  throw Error(Message(
+      QT_TRANSLATE_NOOP("waybook", "%1: Cannot save the table to '%2': it holds the data of %3"),
+      {table.Name(), target.string(),
+       source.empty() ? Message(QT_TRANSLATE_NOOP("waybook", "no file of this project"))
+                      : "'" + source.string() + "'"}));
 }
 
 SaveReport MarksProject::SaveProject(SaveMode mode, SaveLinks links) {

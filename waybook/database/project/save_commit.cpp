@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "database/datapacket/error.h"
+#include "database/datapacket/message_text.h"
 #include "database/project/marks_tables.h"
 #include "database/project/project.h"
 
@@ -143,7 +144,8 @@ bool matchesEntry(const std::filesystem::path& file, const CommitEntry& e) {
 
 void removeFile(const std::filesystem::path& path) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-    throw Error("Cannot remove file " + SystemErrorText(path, errno));
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot remove file %1"),
+                        {SystemErrorText(path, errno)}));
   }
 }
 
@@ -170,15 +172,18 @@ std::string repairCommit(const std::filesystem::path& dir) {
     if (!complete) {
       removeFile(temporary);
     } else if (::rename(temporary.c_str(), (dir / e.target).c_str()) != 0) {
-      throw Error("Cannot complete the interrupted save of " +
-                  SystemErrorText(dir / e.target, errno));
+      throw Error(
+          Message(QT_TRANSLATE_NOOP("waybook", "Cannot complete the interrupted save of %1"),
+                  {SystemErrorText(dir / e.target, errno)}));
     }
   }
   SyncFolder(dir);
   removeFile(commitPath);
   SyncFolder(dir);
-  return complete ? "An interrupted save of both tables was completed."
-                  : "An interrupted save was dropped: its files were incomplete.";
+  return complete ? Message(QT_TRANSLATE_NOOP("waybook",
+                                              "An interrupted save of both tables was completed."))
+                  : Message(QT_TRANSLATE_NOOP(
+                        "waybook", "An interrupted save was dropped: its files were incomplete."));
 }
 
 // Removes the temporary files of saves that were killed before their commit.
@@ -215,10 +220,14 @@ void ProjectFolderLock::Change(Mode mode) {
 void SyncFolder(const std::filesystem::path& dir, int fd) {
   FileDescriptor own(fd < 0 ? ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
   const int folder = fd < 0 ? own.get() : fd;
-  if (folder < 0) throw Error("Cannot open folder " + SystemErrorText(dir, errno));
+  if (folder < 0) {
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot open folder %1"),
+                        {SystemErrorText(dir, errno)}));
+  }
   // Some file systems cannot flush a folder; their renames are as safe as they get.
   if (::fsync(folder) != 0 && errno != EINVAL && errno != EROFS) {
-    throw Error("Cannot write folder " + SystemErrorText(dir, errno));
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot write folder %1"),
+                        {SystemErrorText(dir, errno)}));
   }
 }
 
@@ -231,7 +240,10 @@ std::vector<std::string> CommitTogether(const std::filesystem::path& dir,
     AtomicFileWrite* write = w.write;
     write->Finish();
     const std::intmax_t size = regularFileSize(write->Temporary());
-    if (size < 0) throw Error("Cannot replace file '" + write->Target().string() + "'");
+    if (size < 0) {
+      throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot replace file '%1'"),
+                          {write->Target().string()}));
+    }
     const std::filesystem::path folder = write->Target().parent_path();
     const bool here = folder.lexically_normal() == dir.lexically_normal() ||
                       folder.lexically_normal() == dir.lexically_normal().parent_path();
@@ -248,15 +260,18 @@ std::vector<std::string> CommitTogether(const std::filesystem::path& dir,
   for (const CommitWrite& w : writes) w.write->Keep();
   for (const CommitEntry& e : entries) {
     if (::rename((dir / e.temporary).c_str(), (dir / e.target).c_str()) != 0) {
-      throw Error("Cannot replace file " + SystemErrorText(dir / e.target, errno) +
-                  "; the save is completed when the project is opened again");
+      throw Error(
+          Message(QT_TRANSLATE_NOOP("waybook",
+                                    "Cannot replace file %1; the save is completed when the "
+                                    "project is opened again"),
+                  {SystemErrorText(dir / e.target, errno)}));
     }
   }
   // Every table is in place: the save has happened, and what fails from
   // here on is told as a warning, not as a failed save.
   std::vector<std::string> warnings;
   const auto warn = [&](const Error& e) {
-    warnings.push_back(std::string("saved, but ") + e.what());
+    warnings.push_back(Message(QT_TRANSLATE_NOOP("waybook", "saved, but %1"), {e.what()}));
   };
   for (const std::filesystem::path& folder : elsewhere) {
     try {
@@ -284,8 +299,12 @@ std::string RepairInterruptedSave(const std::filesystem::path& dir) {
   const std::size_t removed = removeStaleTemporaries(dir);
   if (removed > 0) {
     if (!done.empty()) done += ' ';
-    done += std::to_string(removed) + " temporary file" + (removed == 1 ? "" : "s") +
-            " of interrupted saves removed.";
+    done += removed == 1
+                ? Message(QT_TRANSLATE_NOOP("waybook",
+                                            "1 temporary file of interrupted saves removed."))
+                : CountMessage(QT_TRANSLATE_N_NOOP(
+                                   "waybook", "%n temporary files of interrupted saves removed."),
+                               static_cast<long long>(removed));
   }
   return done;
 }

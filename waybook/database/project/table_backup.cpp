@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "database/datapacket/error.h"
+#include "database/datapacket/message_text.h"
 #include "database/project/project.h"
 #include "database/project/save_commit.h"
 
@@ -76,11 +77,13 @@ std::optional<std::filesystem::path> linkedBackup(const std::filesystem::path& t
 std::uint32_t copyBackup(std::optional<AtomicFileWrite>& write, const std::filesystem::path& from,
                          const std::filesystem::path& to) {
   FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) throw Error("Cannot open file " + SystemErrorText(from, errno));
+  if (in.get() < 0)
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot open file %1"),
+                        {SystemErrorText(from, errno)}));
   struct stat source {};
   if (::fstat(in.get(), &source) != 0 || S_ISDIR(source.st_mode)) {
-    throw Error("Cannot read file " +
-                SystemErrorText(from, S_ISDIR(source.st_mode) ? EISDIR : errno));
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot read file %1"),
+                        {SystemErrorText(from, S_ISDIR(source.st_mode) ? EISDIR : errno)}));
   }
   write.emplace(to);
   std::uint32_t crc = 0;
@@ -88,7 +91,9 @@ std::uint32_t copyBackup(std::optional<AtomicFileWrite>& write, const std::files
   for (;;) {
     const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw Error("Cannot read file " + SystemErrorText(from, errno));
+    if (n < 0)
+      throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot read file %1"),
+                          {SystemErrorText(from, errno)}));
     if (n == 0) break;
     const std::string_view piece(buffer.data(), std::size_t(n));
     write->Append(piece);
@@ -98,7 +103,8 @@ std::uint32_t copyBackup(std::optional<AtomicFileWrite>& write, const std::files
   struct stat copy {};
   if (::stat(write->Temporary().c_str(), &copy) != 0 ||
       ::chmod(write->Temporary().c_str(), copy.st_mode & 07777 & (source.st_mode | 07700)) != 0) {
-    throw Error("Cannot write file " + SystemErrorText(to, errno));
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot write file %1"),
+                        {SystemErrorText(to, errno)}));
   }
   return crc;
 }
@@ -106,7 +112,8 @@ std::uint32_t copyBackup(std::optional<AtomicFileWrite>& write, const std::files
 void flushFile(const std::filesystem::path& file, const std::filesystem::path& shownAs) {
   FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (fd.get() < 0 || ::fsync(fd.get()) != 0) {
-    throw Error("Cannot write file " + SystemErrorText(shownAs, errno));
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot write file %1"),
+                        {SystemErrorText(shownAs, errno)}));
   }
 }
 
@@ -114,14 +121,18 @@ void flushFile(const std::filesystem::path& file, const std::filesystem::path& s
 
 std::uint32_t Crc32OfFile(const std::filesystem::path& file) {
   FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (fd.get() < 0) throw Error("Cannot open file " + SystemErrorText(file, errno));
+  if (fd.get() < 0)
+    throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot open file %1"),
+                        {SystemErrorText(file, errno)}));
   ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   std::uint32_t crc = 0;
   std::string buffer(1 << 20, '\0');
   for (;;) {
     const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw Error("Cannot read file " + SystemErrorText(file, errno));
+    if (n < 0)
+      throw Error(Message(QT_TRANSLATE_NOOP("waybook", "Cannot read file %1"),
+                          {SystemErrorText(file, errno)}));
     if (n == 0) return crc;
     crc = Crc32(crc, std::string_view(buffer.data(), std::size_t(n)));
   }

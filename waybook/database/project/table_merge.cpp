@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "database/datapacket/message_text.h"
 #include "database/project/record_identity.h"
 
 namespace waybook {
@@ -15,15 +16,17 @@ bool sameValue(const Record& a, const Record& b, std::size_t field) {
 
 void checkSameFields(const Datapacket& ours, const Datapacket& theirs) {
   if (ours.fields.size() != theirs.fields.size()) {
-    throw MergeError("the table on disk has " + std::to_string(theirs.fields.size()) +
-                     " fields instead of " + std::to_string(ours.fields.size()));
+    throw MergeError(
+        Message(QT_TRANSLATE_NOOP("waybook", "the table on disk has %1 fields instead of %2"),
+                {std::to_string(theirs.fields.size()), std::to_string(ours.fields.size())}));
   }
   for (std::size_t f = 0; f < ours.fields.size(); ++f) {
     const FieldDef& a = ours.fields[f];
     const FieldDef& b = theirs.fields[f];
     if (a.name != b.name || a.fieldType != b.fieldType || a.subType != b.subType ||
         a.width != b.width) {
-      throw MergeError("field '" + a.name + "' is defined otherwise on disk");
+      throw MergeError(Message(
+          QT_TRANSLATE_NOOP("waybook", "field '%1' is defined otherwise on disk"), {a.name}));
     }
   }
 }
@@ -239,10 +242,11 @@ void findDiskRecords(const Datapacket& ours, const Datapacket& theirs, std::size
     const std::string key = IdentityKey(*change.base, identity);
     const auto found = diskByContent.find(key);
     if (found == diskByContent.end() || found->second.size() != 1 || readByContent[key] != 1) {
-      throw RenumberedError(
-          "the records were renumbered elsewhere since they were read, and a record changed here "
-          "(id " +
-          std::to_string(change.base->Int(idField)) + ") cannot be told apart by its content");
+      throw RenumberedError(Message(
+          QT_TRANSLATE_NOOP("waybook",
+                            "the records were renumbered elsewhere since they were read, and a "
+                            "record changed here (id %1) cannot be told apart by its content"),
+          {std::to_string(change.base->Int(idField))}));
     }
     change.diskId = found->second.front();
   }
@@ -257,7 +261,7 @@ std::size_t MergeIdField(const Datapacket& packet) {
   for (std::size_t f = 0; f < packet.fields.size(); ++f) {
     if (packet.fields[f].name == "id" && packet.fields[f].kind == FieldKind::Integer) return f;
   }
-  throw MergeError("the table has no id field");
+  throw MergeError(Message(QT_TRANSLATE_NOOP("waybook", "the table has no id field")));
 }
 
 TableMerge MergePendingChanges(const Datapacket& ours, const Datapacket& theirs,
@@ -267,7 +271,9 @@ TableMerge MergePendingChanges(const Datapacket& ours, const Datapacket& theirs,
   std::vector<NetChange> changes = netChanges(ours);
   for (const NetChange& change : changes) {
     const Record* any = change.base ? change.base : change.last;
-    if (any->IsNull(idField)) throw MergeError("a changed record has no id");
+    if (any->IsNull(idField)) {
+      throw MergeError(Message(QT_TRANSLATE_NOOP("waybook", "a changed record has no id")));
+    }
   }
   Datapacket now = settled(theirs);
   findDiskRecords(ours, now, idField, changes);

@@ -137,6 +137,18 @@ std::optional<std::vector<TImportResult>> readFiles(const std::vector<std::files
   return results;
 }
 
+// The files read as readFiles reads them, their names cut to the width of
+// the marks' field.
+std::optional<std::vector<TImportResult>> readFilesForTable(
+    const DataTable& marks, const std::vector<std::filesystem::path>& files,
+    const std::filesystem::path& iconFolder, const ImportProgress& progress) {
+  std::optional<std::vector<TImportResult>> read = readFiles(files, iconFolder, progress);
+  if (read) {
+    for (std::size_t i = 0; i < read->size(); ++i) cutNamesToWidth(marks, files[i], (*read)[i]);
+  }
+  return read;
+}
+
 }  // namespace
 
 std::size_t InsertImportedMarks(DataTable& marks, std::int64_t categoryId,
@@ -209,13 +221,13 @@ TImportSummary ImportFiles(DataTable& marks, std::int64_t categoryId,
                            const std::filesystem::path& iconFolder, const ImportProgress& progress,
                            const TImportOptions& options) {
   TImportSummary summary;
-  std::optional<std::vector<TImportResult>> read = readFiles(files, iconFolder, progress);
+  std::optional<std::vector<TImportResult>> read =
+      readFilesForTable(marks, files, iconFolder, progress);
   if (!read) {
     summary.Cancelled = true;
     return summary;
   }
   std::vector<TImportResult>& results = *read;
-  for (std::size_t i = 0; i < results.size(); ++i) cutNamesToWidth(marks, files[i], results[i]);
   if (options.SkipMarksAlreadyThere && marks.Active()) {
     marks.CheckBrowseMode();  // a mark being edited is compared as it is posted
     summary.AlreadyThere = DropMarksAlreadyThere(marks, categoryId, results);
@@ -238,13 +250,13 @@ TImportSummary ImportFilesIntoNewCategories(DataTable& cats, DataTable& marks,
                                             const TImportOptions& options) {
   TImportSummary summary;
   if (!cats.Active()) throw Error(cats.Name() + ": " + kClosedDataset);
-  std::optional<std::vector<TImportResult>> read = readFiles(files, iconFolder, progress);
+  std::optional<std::vector<TImportResult>> read =
+      readFilesForTable(marks, files, iconFolder, progress);
   if (!read) {
     summary.Cancelled = true;
     return summary;
   }
   std::vector<TImportResult>& results = *read;
-  for (std::size_t i = 0; i < results.size(); ++i) cutNamesToWidth(marks, files[i], results[i]);
   if (!marks.Active()) throw Error(marks.Name() + ": " + kClosedDataset);
   cats.CheckBrowseMode();
   marks.CheckBrowseMode();

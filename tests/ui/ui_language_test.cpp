@@ -37,6 +37,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A ZIP archive with the times of its entries left out: two exports a
+// second apart stamp the document with their own times.
+std::string WithoutEntryTimes(std::string zip) {
+  const auto blank = [&](std::string_view signature, std::size_t at) {
+    for (std::size_t i = zip.find(signature); i != std::string::npos && i + at + 4 <= zip.size();
+         i = zip.find(signature, i + 1)) {
+      zip.replace(i + at, 4, 4, '\0');
+    }
+  };
+  blank(std::string_view("PK\x03\x04", 4), 10);  // local headers: time and date
+  blank(std::string_view("PK\x01\x02", 4), 12);  // central directory: the same
+  return zip;
+}
+
 struct LanguageCase {
   const char* name;
   std::vector<std::pair<const char*, const char*>> environment;
@@ -220,9 +234,13 @@ TEST(LanguageOfTheFiles, ExportsAndImportsWriteTheSameBytesInRussian) {
   }
   for (const char* file : {"waybook.wpt", "waybook.mp", "waybook.gpx", "waybook.kmz"}) {
     SCOPED_TRACE(file);
-    const std::string english = ReadFile(root / "C" / "work" / file);
+    const bool zip = std::string_view(file).ends_with(".kmz");
+    const auto read = [&](const fs::path& path) {
+      return zip ? WithoutEntryTimes(ReadFile(path)) : ReadFile(path);
+    };
+    const std::string english = read(root / "C" / "work" / file);
     EXPECT_FALSE(english.empty());
-    EXPECT_EQ(ReadFile(root / "ru" / "work" / file), english);
+    EXPECT_EQ(read(root / "ru" / "work" / file), english);
   }
   for (const char* file : {"marks.sml", "Categorymarks.sml"}) {
     SCOPED_TRACE(file);

@@ -5,13 +5,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
-#include <QPointer>
 #ifndef QT_NO_SESSIONMANAGER
 #include <QSessionManager>
 #endif
@@ -29,10 +26,12 @@
 #include "database/project/orphan_marks.h"
 #include "database/project/project_icons.h"
 #include "import/marks_import.h"
+#include "ui/dialogs/frozen_parts.h"
 #include "ui/dialogs/work_progress.h"
 #include "ui/grid/table_text.h"
 #include "ui/map/map_mark_edits.h"
 #include "ui/start/design_scale.h"
+#include "ui/start/menu_bar_keyboard.h"
 #include "ui/start/recent_projects.h"
 #include "ui/start/user_settings.h"
 #include "ui/start/window_layout.h"
@@ -90,85 +89,6 @@ std::string MissingProjectTables(const std::string& dir) {
       QT_TRANSLATE_NOOP("waybook", "The folder '%1' holds no project: %2 is missing there."),
       {dir, missing.front()});
 }
-
-// F10 gives the menu bar the keyboard with its first item highlighted, as
-// Alt pressed and released alone does: the arrow keys move along it, Enter
-// or Down opens the item. Escape on the bar, or an item run, gives the
-// keyboard back to where it was.
-class MenuBarKeyboard : public QObject {
- public:
-  explicit MenuBarKeyboard(QMenuBar& bar) : QObject(&bar), bar_(bar) {
-    bar.installEventFilter(this);
-    connect(&bar, &QMenuBar::triggered, this, [this] { giveBack(); });
-  }
-
-  void Enter() {
-    for (QAction* item : bar_.actions()) {
-      if (!item->isVisible() || !item->isEnabled() || item->isSeparator()) continue;
-      if (QApplication::focusWidget() != &bar_) previous_ = QApplication::focusWidget();
-      bar_.setFocus(Qt::MenuBarFocusReason);
-      bar_.setActiveAction(item);
-      return;
-    }
-  }
-
- protected:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-      // Once the bar has let its item go.
-      QMetaObject::invokeMethod(
-          this, [this] { giveBack(); }, Qt::QueuedConnection);
-    }
-    return QObject::eventFilter(object, event);
-  }
-
- private:
-  void giveBack() {
-    if (previous_ && bar_.hasFocus() && bar_.activeAction() == nullptr) {
-      previous_->setFocus(Qt::MenuBarFocusReason);
-    }
-    previous_ = nullptr;
-  }
-
-  QMenuBar& bar_;
-  QPointer<QWidget> previous_;
-};
-
-// While work runs aside on the tables: the window's central part shows a
-// picture of itself over the parts that read the tables, which draw
-// nothing, and the tables tell their views nothing until the work is done.
-class FrozenParts {
- public:
-  FrozenParts(QWidget& central, std::vector<QWidget*> readers, std::vector<DataTable*> tables,
-              bool& frozen)
-      : readers_(std::move(readers)), tables_(std::move(tables)), frozen_(frozen) {
-    picture_ = new QLabel(&central);
-    picture_->setObjectName(QStringLiteral("FrozenParts"));
-    picture_->setPixmap(central.grab());
-    picture_->setAutoFillBackground(true);
-    picture_->setGeometry(central.rect());
-    picture_->raise();
-    picture_->show();
-    for (QWidget* reader : readers_) reader->setUpdatesEnabled(false);
-    for (DataTable* table : tables_) table->DisableControls();
-    frozen_ = true;
-  }
-  ~FrozenParts() {
-    frozen_ = false;
-    for (DataTable* table : tables_) table->EnableControls();
-    for (QWidget* reader : readers_) reader->setUpdatesEnabled(true);
-    delete picture_;
-  }
-  FrozenParts(const FrozenParts&) = delete;
-  FrozenParts& operator=(const FrozenParts&) = delete;
-
- private:
-  QLabel* picture_;
-  std::vector<QWidget*> readers_;
-  std::vector<DataTable*> tables_;
-  bool& frozen_;
-};
 
 // A disabled "|" that divides the menu bar into groups.
 void AddDivider(QMenuBar& bar, const char* name) {

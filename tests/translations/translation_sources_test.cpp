@@ -39,7 +39,8 @@ std::vector<TMessage> ReadTs(const QString& path) {
     if (name == u"name") {
       context = xml.readElementText();
     } else if (name == u"message") {
-      message = TMessage{context, {}, xml.attributes().value(QStringLiteral("numerus")) == u"yes", false, {}};
+      message = TMessage{
+          context, {}, xml.attributes().value(QStringLiteral("numerus")) == u"yes", false, {}};
     } else if (name == u"source") {
       message.source = xml.readElementText();
     } else if (name == u"translation") {

@@ -157,6 +157,18 @@ class MapWindowTest : public ::testing::Test {
     FAIL() << "no mark " << name;
   }
 
+  // Drags the handle between the grids and the map `dx` pixels with the mouse.
+  static void DragMapSplitter(TfrmMain& window, int dx) {
+    auto* splitter = window.findChild<QSplitter*>(QStringLiteral("Splitter2"));
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint grip = handle->rect().center();
+    const QPoint to = grip + QPoint(dx, 0);
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), handle->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+  }
   static int PanelWidth(const TfrmMain& window) {
     return window.findChild<QFrame*>(QStringLiteral("pnlGoogle"))->width();
   }
@@ -286,15 +298,7 @@ TEST_F(MapWindowTest, ThePanelComesBackAt400PixelsAfterTheSplitterMoved) {
   auto window = LoadedWindow();
   ShowMap(*window);
   EXPECT_EQ(PanelWidth(*window), 400);
-  auto* splitter = window->findChild<QSplitter*>(QStringLiteral("Splitter2"));
-  QSplitterHandle* handle = splitter->handle(1);
-  const QPoint grip = handle->rect().center();
-  QTest::mousePress(handle, Qt::LeftButton, {}, grip);
-  QMouseEvent move(QEvent::MouseMove, QPointF(grip - QPoint(150, 0)),
-                   handle->mapToGlobal(QPointF(grip - QPoint(150, 0))), Qt::NoButton,
-                   Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(handle, &move);
-  QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(150, 0));
+  DragMapSplitter(*window, -150);
   EXPECT_EQ(PanelWidth(*window), 550);
 
   ClickMenu(*window, "Show1");
@@ -314,12 +318,7 @@ TEST_F(MapWindowTest, TheMapTakesTheWidthTheLastWindowLeftIt) {
   auto window = LoadedWindow();
   ShowMap(*window);
   EXPECT_EQ(PanelWidth(*window), 520);
-  auto* splitter = window->findChild<QSplitter*>(QStringLiteral("Splitter2"));
-  QSplitterHandle* handle = splitter->handle(1);
-  const QPoint grip = handle->rect().center();
-  QTest::mousePress(handle, Qt::LeftButton, {}, grip);
-  QTest::mouseMove(handle, grip + QPoint(100, 0));
-  QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(100, 0));
+  DragMapSplitter(*window, 100);
   EXPECT_EQ(window->Map().ShownWidth(), 420);
   QFile::remove(layout);
 }

@@ -95,25 +95,26 @@ int CompareNamesIgnoringCase(std::string_view a, std::string_view b) {
   return sign(std::ptrdiff_t(a.size() - i) - std::ptrdiff_t(b.size() - j));
 }
 
-int CompareNames(std::string_view a, std::string_view b) {
-  if (const int c = CompareNamesIgnoringCase(a, b); c != 0) return c;
+// Byte by byte by the code points `codePoint` gives, a shorter text before
+// a longer one that starts with it.
+template <typename CodePoint>
+int compareByCodePoints(std::string_view a, std::string_view b, CodePoint codePoint) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const char32_t x = Cp1251ToUnicode(static_cast<unsigned char>(a[i]));
-    const char32_t y = Cp1251ToUnicode(static_cast<unsigned char>(b[i]));
+    const char32_t x = codePoint(static_cast<unsigned char>(a[i]));
+    const char32_t y = codePoint(static_cast<unsigned char>(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return sign(std::ptrdiff_t(a.size()) - std::ptrdiff_t(b.size()));
 }
 
+int CompareNames(std::string_view a, std::string_view b) {
+  if (const int c = CompareNamesIgnoringCase(a, b); c != 0) return c;
+  return compareByCodePoints(a, b, Cp1251ToUnicode);
+}
+
 int CompareTextIgnoringCase(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const char32_t x = Cp1251LowerCodePoint(static_cast<unsigned char>(a[i]));
-    const char32_t y = Cp1251LowerCodePoint(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return sign(std::ptrdiff_t(a.size()) - std::ptrdiff_t(b.size()));
+  return compareByCodePoints(a, b, Cp1251LowerCodePoint);
 }
 
 // A letter is its rank; a number is the rank of "0", then its length and

@@ -73,7 +73,7 @@ void WriteXmlDatapacket(const Datapacket& packet, XmlWriteMode mode,
   RowText text(std::move(head));
   // The first piece, and from its rows the size of the whole text: the rows
   // of a large one are formatted on two threads, in chunks of about a piece.
-  std::size_t next = rows.AppendUntil(text, 0, pieceBytes);
+  std::size_t next = rows.AppendUntil(text, 0, headSize + pieceBytes);
   if (next < rows.Count() && std::thread::hardware_concurrency() > 1) {
     const double perRow = double(text.Size() - headSize) / double(next);
     if (double(text.Size()) + perRow * double(rows.Count() - next) >= double(parallelFrom)) {

@@ -13,6 +13,16 @@ char* put(char* to, std::string_view text) {
   return to + text.size();
 }
 
+// The text of a value takes at most kMostPerByte bytes a stored byte (an
+// escaped byte of text 6, an integer's 8 bytes 20, a float's kFloatRoom)
+// and kValueRoomBeyondBytes more (a boolean or a number of no bytes).
+constexpr std::size_t kMostPerByte = 6;
+constexpr std::size_t kValueRoomBeyondBytes = 5;
+static_assert(kFloatRoom <= kMostPerByte * sizeof(double));
+// A record up to this size is given room by that measure, a larger one
+// field by field.
+constexpr std::size_t kBoundedRecord = 4096;
+
 // The most bytes a value of the field can take as text.
 std::size_t valueRoom(const FieldDef& def, const Record& record, std::size_t f) {
   switch (def.kind) {
@@ -65,7 +75,10 @@ XmlRows::XmlRows(const Datapacket& packet, XmlWriteMode mode)
       merged_(mode == XmlWriteMode::Merged),
       order_(merged_ ? MergedRowOrder(packet) : std::vector<std::uint32_t>()),
       count_(merged_ ? order_.size() : packet.rows.size()) {
-  for (const FieldDef& def : packet.fields) openings_.push_back(' ' + def.attrName + "=\"");
+  for (const FieldDef& def : packet.fields) {
+    openings_.push_back(' ' + def.attrName + "=\"");
+    fieldsRoom_ += openings_.back().size() + kValueRoomBeyondBytes + 1;
+  }
 }
 
 void XmlRows::Append(RowText& text, std::size_t begin, std::size_t end) const {
@@ -82,9 +95,14 @@ void XmlRows::appendRow(RowText& text, const PacketRow& row) const {
   constexpr std::string_view kState = " RowState=\"";
   const std::vector<FieldDef>& fields = packet_.fields;
   std::size_t room = 4 + kState.size() + 20 + 1 + 2;
-  for (std::size_t f = 0; f < fields.size(); ++f) {
-    if (!row.record.IsNull(f))
-      room += openings_[f].size() + valueRoom(fields[f], row.record, f) + 1;
+  if (row.record.ByteSize() <= kBoundedRecord) {
+    // No stored byte of a value takes more than kMostPerByte bytes of text.
+    room += kMostPerByte * row.record.ByteSize() + fieldsRoom_;
+  } else {
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+      if (!row.record.IsNull(f))
+        room += openings_[f].size() + valueRoom(fields[f], row.record, f) + 1;
+    }
   }
   char* to = text.Room(room);
   to = put(to, "<ROW");

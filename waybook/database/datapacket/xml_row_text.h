@@ -69,6 +69,7 @@ class XmlRows {
   const std::vector<std::uint32_t> order_;  // Merged: the rows to write
   const std::size_t count_;
   std::vector<std::string> openings_;  // ' name="' of each field, as its values begin
+  std::size_t fieldsRoom_ = 0;         // the room of every field beyond its bytes
 };
 
 }  // namespace waybook

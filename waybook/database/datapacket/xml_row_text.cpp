@@ -78,6 +78,10 @@ XmlRows::XmlRows(const Datapacket& packet, XmlWriteMode mode)
   for (const FieldDef& def : packet.fields) {
     openings_.push_back(' ' + def.attrName + "=\"");
     fieldsRoom_ += openings_.back().size() + kValueRoomBeyondBytes + 1;
+    std::array<char, kShortOpening> padded{};
+    std::memcpy(padded.data(), openings_.back().data(),
+                std::min(openings_.back().size(), padded.size()));
+    shortOpenings_.push_back(padded);
   }
 }
 
@@ -94,7 +98,7 @@ std::size_t XmlRows::AppendUntil(RowText& text, std::size_t begin, std::size_t b
 void XmlRows::appendRow(RowText& text, const PacketRow& row) const {
   constexpr std::string_view kState = " RowState=\"";
   const std::vector<FieldDef>& fields = packet_.fields;
-  std::size_t room = 4 + kState.size() + 20 + 1 + 2;
+  std::size_t room = 4 + kState.size() + 20 + 1 + 2 + kShortOpening;
   if (row.record.ByteSize() <= kBoundedRecord) {
     // No stored byte of a value takes more than kMostPerByte bytes of text.
     room += kMostPerByte * row.record.ByteSize() + fieldsRoom_;
@@ -113,7 +117,14 @@ void XmlRows::appendRow(RowText& text, const PacketRow& row) const {
   }
   for (std::size_t f = 0; f < fields.size(); ++f) {
     if (row.record.IsNull(f)) continue;
-    to = put(to, openings_[f]);
+    const std::string& opening = openings_[f];
+    if (opening.size() <= kShortOpening) {
+      // A copy of a fixed size is a few moves, not a call.
+      std::memcpy(to, shortOpenings_[f].data(), kShortOpening);
+      to += opening.size();
+    } else {
+      to = put(to, opening);
+    }
     to = writeValue(to, fields[f], row.record, f);
     *to++ = '"';
   }

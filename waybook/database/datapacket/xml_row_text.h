@@ -2,6 +2,7 @@
 // The text of a datapacket's rows in the XML form, formatted a run of rows
 // at a time into a reusable buffer.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -69,7 +70,11 @@ class XmlRows {
   const std::vector<std::uint32_t> order_;  // Merged: the rows to write
   const std::size_t count_;
   std::vector<std::string> openings_;  // ' name="' of each field, as its values begin
-  std::size_t fieldsRoom_ = 0;         // the room of every field beyond its bytes
+  // The same, each in a block of fixed size (the writing of a row has room
+  // for one block beyond its text).
+  static constexpr std::size_t kShortOpening = 32;
+  std::vector<std::array<char, kShortOpening>> shortOpenings_;
+  std::size_t fieldsRoom_ = 0;  // the room of every field beyond its bytes
 };
 
 }  // namespace waybook

@@ -102,10 +102,13 @@ TEST_F(XmlWriteThreads, GiveTheBytesOfOneThreadInOrderOnTheCallingThread) {
     std::string expected;
     AppendXmlDatapacket(expected, marks_.Packet(), mode);
     ASSERT_GT(expected.size(), 500'000u);
-    // Pieces of one row, of a few rows and of many; once with no second thread.
-    for (const auto& [parallelFrom, piece] : {std::pair<std::size_t, std::size_t>{0, 1},
+    // Pieces of one row (asked for as none or one byte), of a few rows and of
+    // many; on one thread, in pieces of none and of a few rows.
+    for (const auto& [parallelFrom, piece] : {std::pair<std::size_t, std::size_t>{0, 0},
+                                              {0, 1},
                                               {0, 4096},
                                               {0, 100'000},
+                                              {std::numeric_limits<std::size_t>::max(), 0},
                                               {std::numeric_limits<std::size_t>::max(), 4096}}) {
       SCOPED_TRACE(testing::Message() << "mode " << int(mode) << ", piece " << piece);
       std::string written;

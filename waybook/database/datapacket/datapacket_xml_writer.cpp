@@ -65,6 +65,7 @@ void AppendXmlDatapacket(std::string& out, const Datapacket& packet, XmlWriteMod
 void WriteXmlDatapacket(const Datapacket& packet, XmlWriteMode mode,
                         const std::function<void(std::string_view)>& sink, std::size_t parallelFrom,
                         std::size_t pieceBytes) {
+  pieceBytes = std::max<std::size_t>(pieceBytes, 1);
   std::string head;
   head.reserve(pieceBytes + (64u << 10));
   appendHead(head, packet, mode);

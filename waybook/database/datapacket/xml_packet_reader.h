@@ -76,7 +76,7 @@ class XmlPacketReader {
   void readRow();
   std::uint8_t parseRowState(std::string_view raw);
   [[noreturn]] void badValue(std::size_t field, std::string_view text, const char* what);
-  void readValue(std::size_t field, std::string_view raw);
+  void readValue(std::size_t field, std::string_view raw, bool hasReference);
   void unescape(std::string& out, std::string_view raw);
   void resolveChangeLog();
 
@@ -94,6 +94,7 @@ class XmlPacketReader {
   Datapacket packet_;
   std::unordered_map<std::string, std::size_t> fieldByAttr_;
   bool rowStateIsField_ = false;
+  std::vector<std::pair<std::int64_t, std::int64_t>> integerRanges_;  // by field
   RecordBuilder builder_;
   std::vector<bool> seen_;
   std::string scratch_;

@@ -73,7 +73,7 @@ void XmlPacketReader::readRow() {
       continue;  // attributes of no field are not kept
     }
     seen_[std::size_t(f)] = true;
-    readValue(std::size_t(f), attr.rawValue);
+    readValue(std::size_t(f), attr.rawValue, attr.hasReference);
   }
   if (status & kRowModified) {
     for (std::size_t f = 0; f < seen_.size(); ++f) {
@@ -101,10 +101,10 @@ void XmlPacketReader::badValue(std::size_t field, std::string_view text, const c
                     "field '" + packet_.fields[field].name + "': '" + shown + "' " + what};
 }
 
-void XmlPacketReader::readValue(std::size_t field, std::string_view raw) {
+void XmlPacketReader::readValue(std::size_t field, std::string_view raw, bool hasReference) {
   const FieldDef& def = packet_.fields[field];
   std::string_view text = raw;
-  if (raw.find('&') != std::string_view::npos) {
+  if (hasReference) {
     scratch_.clear();
     unescape(scratch_, raw);
     text = scratch_;
@@ -113,7 +113,7 @@ void XmlPacketReader::readValue(std::size_t field, std::string_view raw) {
     case FieldKind::Integer: {
       std::int64_t v;
       if (!ParseInteger(text, v)) badValue(field, text, "is no integer");
-      const auto [lo, hi] = IntegerRange(def.fieldType);
+      const auto [lo, hi] = integerRanges_[field];
       if (v < lo || v > hi) badValue(field, text, "is out of range");
       builder_.SetInt(field, v);
       break;

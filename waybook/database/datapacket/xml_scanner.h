@@ -15,6 +15,7 @@ namespace waybook {
 struct XmlAttribute {
   std::string_view name;
   std::string_view rawValue;  // as written, references not yet resolved
+  bool hasReference = false;  // rawValue holds a '&'
 };
 
 // Thrown for text that is not well-formed where the scanner looks.

@@ -392,6 +392,35 @@ TEST(XmlReading, NumbersReadExactlyAsTheLibraryReadsThem) {
   }
 }
 
+TEST(XmlReading, Base64DecodesWhereverItsBreaksAndFaultsFall) {
+  unsigned seed = 77;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (std::size_t length = 0; length < 200; ++length) {
+    std::string bytes;
+    for (std::size_t i = 0; i < length; ++i) bytes += char(next());
+    std::string text;
+    AppendBase64(text, bytes);
+    SCOPED_TRACE(text);
+    std::string back;
+    ASSERT_TRUE(DecodeBase64(text, back));
+    ASSERT_EQ(back, bytes);
+    for (std::size_t at = 0; at < text.size(); at += 1 + at / 16) {
+      // A line break anywhere is read over; a stray byte anywhere is refused.
+      std::string broken = text.substr(0, at) + "\r\n" + text.substr(at);
+      back.clear();
+      ASSERT_TRUE(DecodeBase64(broken, back)) << at;
+      ASSERT_EQ(back, bytes) << at;
+      for (const char stray : {'*', '-', '\xC0', '\0'}) {
+        broken = text;
+        broken[at] = stray;
+        back = "kept";
+        ASSERT_FALSE(DecodeBase64(broken, back)) << at;
+        EXPECT_EQ(back, "kept");
+      }
+    }
+  }
+}
+
 TEST(XmlReading, PacketWithAChangeLogOpensWithThoseChangesPending) {
   const std::string text =
       kFields +

@@ -13,6 +13,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "database/datapacket/base64_blocks.h"
+
 namespace waybook {
 namespace {
 
@@ -205,7 +207,8 @@ bool DecodeBase64(std::string_view text, std::string& out) {
   auto* o = reinterpret_cast<unsigned char*>(out.data() + start);
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
-  std::size_t i = 0;
+  std::size_t i = DecodeBase64Blocks(in, n, o);
+  o += i / 4 * 3;
   // Whole groups of four alphabet characters, the common case.
   while (i + 4 <= n) {
     const int a = kDecode[in[i]], b = kDecode[in[i + 1]], c = kDecode[in[i + 2]],

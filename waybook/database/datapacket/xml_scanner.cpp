@@ -1,6 +1,7 @@
 #include "database/datapacket/xml_scanner.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -190,6 +191,14 @@ void XmlScanner::readStartTag() {
     while (pos_ < text_.size() && isNameChar(text_[pos_])) ++pos_;
     if (pos_ == nameStart) fail(pos_, "unexpected character in a tag");
     const std::string_view attrName = text_.substr(nameStart, pos_ - nameStart);
+    std::uint64_t nameWord;
+    if (nameStart + 8 <= text_.size()) {
+      std::memcpy(&nameWord, text_.data() + nameStart, 8);
+      if constexpr (std::endian::native == std::endian::big) nameWord = __builtin_bswap64(nameWord);
+      if (attrName.size() < 8) nameWord &= (std::uint64_t(1) << (8 * attrName.size())) - 1;
+    } else {
+      nameWord = NameWord(attrName);
+    }
     while (pos_ < text_.size() && isSpace(text_[pos_])) ++pos_;
     if (pos_ >= text_.size() || text_[pos_] != '=') fail(pos_, "attribute without '='");
     ++pos_;
@@ -207,7 +216,7 @@ void XmlScanner::readStartTag() {
       }
       fail(pos_, "'<' in an attribute value");
     }
-    attributes_.push_back({attrName, text_.substr(pos_, endPos - pos_), reference});
+    attributes_.push_back({attrName, text_.substr(pos_, endPos - pos_), reference, nameWord});
     pos_ = endPos + 1;
   }
 }

@@ -104,10 +104,28 @@ std::size_t passOverBytes(const fs::path& dir) {
   return rows;
 }
 
-// The child's side of the open: opens the project, prints its seconds.
+// The peak of this process's own memory, in kilobytes. The ru_maxrss a
+// parent gets of its child would not do: a child keeps the peak of the
+// process it was started from across exec, and this one's parent has held
+// a whole generated project.
+long ownPeakKilobytes() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0;
+  long kilobytes = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %ld kB", &kilobytes) == 1) break;
+  }
+  std::fclose(status);
+  return kilobytes;
+}
+
+// The child's side of the open: opens the project, prints its seconds and
+// its peak memory.
 int openOnly(const char* dir) {
   MarksProject project;
-  std::printf("%.6f\n", secondsOf([&] { project.OpenProject(dir); }));
+  const double seconds = secondsOf([&] { project.OpenProject(dir); });
+  std::printf("%.6f %ld\n", seconds, ownPeakKilobytes());
   return 0;
 }
 
@@ -123,8 +141,9 @@ OpenTimes openInChild(const char* self, const fs::path& dir, int runs) {
     const waybook::bench::ProcessResult child =
         waybook::bench::RunProcess({self, "--open", dir.string()});
     if (child.exitCode != 0) throw std::runtime_error("the open in a process of its own failed");
-    best.wall = std::min(best.wall, std::stod(child.output));
-    best.peakKilobytes = std::max(best.peakKilobytes, child.peakKilobytes);
+    std::size_t secondsEnd = 0;
+    best.wall = std::min(best.wall, std::stod(child.output, &secondsEnd));
+    best.peakKilobytes = std::max(best.peakKilobytes, std::stol(child.output.substr(secondsEnd)));
   }
   return best;
 }

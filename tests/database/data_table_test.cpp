@@ -7,6 +7,7 @@
 #include "database/project/marks_tables.h"
 #include "database/table/data_table.h"
 #include "database/table/name_collation.h"
+#include "database/table/two_halves.h"
 #include "table_builders.h"
 
 namespace waybook {
@@ -105,56 +106,60 @@ TEST(IndexOrder, PackedKeysGiveTheOrderOfTheFieldsThemselves) {
       {"a;b;name;c", false}, {"a;b;name;c", true}, {"name;a", false},
       {"c;a", true},         {"a;b;c", false},     {"a;b;c;name", true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.index) + (c.wideRange ? " wide" : " narrow"));
-    Datapacket packet;
-    packet.fields = {MakeFieldDef("a", "i8"), MakeFieldDef("b", "i2"),
-                     MakeFieldDef("name", "string", 64), MakeFieldDef("c", "i8")};
-    for (auto& f : packet.fields) InterpretFieldDef(f);
-    RecordBuilder builder(4);
-    unsigned seed = 12345;
-    const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
-    for (int i = 0; i < 3000; ++i) {
-      builder.Reset();
-      for (std::size_t f : {0u, 1u, 3u}) {
-        const unsigned r = next();
-        if (r % 7 == 0) continue;  // null
-        builder.SetInt(f, c.wideRange ? extremes[r % 6] : std::int64_t(r % 5) - 2);
-      }
-      if (const unsigned r = next(); r % 14 != 0) builder.SetRaw(2, names[r % std::size(names)]);
-      packet.rows.push_back({builder.Build(), 0});
-    }
-    DataTable table("T");
-    table.SetIndexFieldNames(c.index);
-    table.Open(packet);
-
-    std::vector<std::size_t> fields;
-    for (std::string_view names = c.index; !names.empty();) {
-      const std::size_t semi = names.find(';');
-      fields.push_back(table.Field(names.substr(0, semi)));
-      names = semi == std::string_view::npos ? "" : names.substr(semi + 1);
-    }
-    const auto compare = [&](const Record& x, const Record& y) {
-      for (std::size_t f : fields) {
-        if (x.IsNull(f) || y.IsNull(f)) {
-          if (x.IsNull(f) != y.IsNull(f)) return x.IsNull(f) ? -1 : 1;
-          continue;
+  // A table large enough to be ordered by two threads as well.
+  for (const int rows : {3000, int(kTwoHalvesFrom) + 4321})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.index) + (c.wideRange ? " wide " : " narrow ") +
+                   std::to_string(rows));
+      Datapacket packet;
+      packet.fields = {MakeFieldDef("a", "i8"), MakeFieldDef("b", "i2"),
+                       MakeFieldDef("name", "string", 64), MakeFieldDef("c", "i8")};
+      for (auto& f : packet.fields) InterpretFieldDef(f);
+      RecordBuilder builder(4);
+      unsigned seed = 12345;
+      const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+      for (int i = 0; i < rows; ++i) {
+        builder.Reset();
+        for (std::size_t f : {0u, 1u, 3u}) {
+          const unsigned r = next();
+          if (r % 7 == 0) continue;  // null
+          builder.SetInt(f, c.wideRange ? extremes[r % 6] : std::int64_t(r % 5) - 2);
         }
-        const int r = f == 2 ? CompareNames(x.Raw(f), y.Raw(f))
-                             : (x.Int(f) < y.Int(f)   ? -1
-                                : x.Int(f) > y.Int(f) ? 1
-                                                      : 0);
-        if (r != 0) return r;
+        if (const unsigned r = next(); r % 14 != 0) builder.SetRaw(2, names[r % std::size(names)]);
+        packet.rows.push_back({builder.Build(), 0});
       }
-      return 0;
-    };
-    ASSERT_EQ(table.RecordCount(), 3000);
-    for (int i = 1; i < table.RecordCount(); ++i) {
-      const int r = compare(table.PresentedRecord(i - 1), table.PresentedRecord(i));
-      ASSERT_TRUE(r < 0 || (r == 0 && table.PresentedBookmark(i - 1) < table.PresentedBookmark(i)))
-          << "records " << i - 1 << " and " << i << " are out of order";
+      DataTable table("T");
+      table.SetIndexFieldNames(c.index);
+      table.Open(packet);
+
+      std::vector<std::size_t> fields;
+      for (std::string_view names = c.index; !names.empty();) {
+        const std::size_t semi = names.find(';');
+        fields.push_back(table.Field(names.substr(0, semi)));
+        names = semi == std::string_view::npos ? "" : names.substr(semi + 1);
+      }
+      const auto compare = [&](const Record& x, const Record& y) {
+        for (std::size_t f : fields) {
+          if (x.IsNull(f) || y.IsNull(f)) {
+            if (x.IsNull(f) != y.IsNull(f)) return x.IsNull(f) ? -1 : 1;
+            continue;
+          }
+          const int r = f == 2 ? CompareNames(x.Raw(f), y.Raw(f))
+                               : (x.Int(f) < y.Int(f)   ? -1
+                                  : x.Int(f) > y.Int(f) ? 1
+                                                        : 0);
+          if (r != 0) return r;
+        }
+        return 0;
+      };
+      ASSERT_EQ(table.RecordCount(), rows);
+      for (int i = 1; i < table.RecordCount(); ++i) {
+        const int r = compare(table.PresentedRecord(i - 1), table.PresentedRecord(i));
+        ASSERT_TRUE(r < 0 ||
+                    (r == 0 && table.PresentedBookmark(i - 1) < table.PresentedBookmark(i)))
+            << "records " << i - 1 << " and " << i << " are out of order";
+      }
     }
-  }
 }
 
 TEST_F(MarksDatabase, MarksOfTheCurrentCategoryByScaleThenName) {

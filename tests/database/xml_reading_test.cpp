@@ -1,11 +1,17 @@
 // Reading the XML form: the variations of XML, encodings and damaged input.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "database/datapacket/datapacket_xml.h"
 #include "database/datapacket/error.h"
+#include "database/datapacket/value_text.h"
 #include "database/project/marks_tables.h"
 #include "database/table/data_table.h"
 #include "table_builders.h"
@@ -316,6 +322,103 @@ TEST(XmlReading, RowsReadOnTwoThreadsReadAsOneReading) {
     }
   }
   fs::remove(file);
+}
+
+TEST(XmlReading, NumbersReadExactlyAsTheLibraryReadsThem) {
+  const auto libraryFloat = [](std::string_view text, double& value) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+  };
+  const auto libraryInteger = [](std::string_view text, std::int64_t& value) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+  };
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "+0",
+                                    "-0.0",
+                                    "0.5",
+                                    ".5",
+                                    "5.",
+                                    ".",
+                                    "-",
+                                    "+",
+                                    "+-5",
+                                    "--5",
+                                    "1e5",
+                                    "1E-3",
+                                    "inf",
+                                    "nan",
+                                    " 1",
+                                    "1 ",
+                                    "1,5",
+                                    "9007199254740992",
+                                    "9007199254740993",
+                                    "9007199254740993.5",
+                                    "0.1234567890123456789",
+                                    "1234567890123456789",
+                                    "9223372036854775807",
+                                    "9223372036854775808",
+                                    "-9223372036854775808",
+                                    "-9223372036854775809",
+                                    "00000000000000000000001",
+                                    "1.0000000000000000000001"};
+  unsigned seed = 2024;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = next() % 3 == 0 ? "-" : "";
+    const unsigned digits = 1 + next() % 22;
+    const unsigned point = next() % (digits + 2);
+    for (unsigned d = 0; d < digits; ++d) {
+      if (d == point && d > 0) text += '.';
+      text += char('0' + next() % 10);
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    double value = 0, expected = 0;
+    ASSERT_EQ(ParseFloat(text, value), libraryFloat(text, expected));
+    if (libraryFloat(text, expected)) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected));
+    }
+    std::int64_t integer = 0, expectedInteger = 0;
+    ASSERT_EQ(ParseInteger(text, integer), libraryInteger(text, expectedInteger));
+    if (libraryInteger(text, expectedInteger)) {
+      EXPECT_EQ(integer, expectedInteger);
+    }
+  }
+}
+
+TEST(XmlReading, Base64DecodesWhereverItsBreaksAndFaultsFall) {
+  unsigned seed = 77;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (std::size_t length = 0; length < 200; ++length) {
+    std::string bytes;
+    for (std::size_t i = 0; i < length; ++i) bytes += char(next());
+    std::string text;
+    AppendBase64(text, bytes);
+    SCOPED_TRACE(text);
+    std::string back;
+    ASSERT_TRUE(DecodeBase64(text, back));
+    ASSERT_EQ(back, bytes);
+    for (std::size_t at = 0; at < text.size(); at += 1 + at / 16) {
+      // A line break anywhere is read over; a stray byte anywhere is refused.
+      std::string broken = text.substr(0, at) + "\r\n" + text.substr(at);
+      back.clear();
+      ASSERT_TRUE(DecodeBase64(broken, back)) << at;
+      ASSERT_EQ(back, bytes) << at;
+      for (const char stray : {'*', '-', '\xC0', '\0'}) {
+        broken = text;
+        broken[at] = stray;
+        back = "kept";
+        ASSERT_FALSE(DecodeBase64(broken, back)) << at;
+        EXPECT_EQ(back, "kept");
+      }
+    }
+  }
 }
 
 TEST(XmlReading, PacketWithAChangeLogOpensWithThoseChangesPending) {

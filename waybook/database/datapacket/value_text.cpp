@@ -5,11 +5,16 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <limits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+
+#include "database/datapacket/base64_blocks.h"
 
 namespace waybook {
 namespace {
@@ -275,7 +280,8 @@ bool DecodeBase64(std::string_view text, std::string& out) {
   auto* o = reinterpret_cast<unsigned char*>(out.data() + start);
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
-  std::size_t i = 0;
+  std::size_t i = DecodeBase64Blocks(in, n, o);
+  o += i / 4 * 3;
   // Whole groups of four alphabet characters, the common case.
   while (i + 4 <= n) {
     const int a = kDecode[in[i]], b = kDecode[in[i + 1]], c = kDecode[in[i + 2]],
@@ -327,10 +333,52 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+namespace {
+
+// Plain decimals of at most 19 digits, "[-]digits[.digits]" (after the one
+// '+' the callers allow): their digits as an integer, the count of them
+// after the point and the sign. False for anything else, which the library
+// then reads.
+struct PlainDecimal {
+  std::uint64_t digits = 0;
+  unsigned fractionDigits = 0;
+  bool negative = false;
+};
+
+bool readPlainDecimal(const char* p, const char* last, bool allowPoint, PlainDecimal& out) {
+  if (p != last && *p == '-') {
+    out.negative = true;
+    ++p;
+  }
+  const char* point = nullptr;
+  unsigned count = 0;
+  for (; p != last; ++p) {
+    const unsigned d = unsigned(*p) - '0';
+    if (d < 10) {
+      if (++count > 19) return false;
+      out.digits = out.digits * 10 + d;
+      if (point) ++out.fractionDigits;
+    } else if (*p == '.' && allowPoint && !point && count > 0) {
+      point = p;
+    } else {
+      return false;
+    }
+  }
+  return count > 0 && (!point || out.fractionDigits > 0);
+}
+
+}  // namespace
+
 bool ParseInteger(std::string_view text, std::int64_t& value) {
   const char* first = text.data();
   const char* last = first + text.size();
   if (first != last && *first == '+') ++first;
+  PlainDecimal plain;
+  if (last - first <= 19 && readPlainDecimal(first, last, false, plain) &&
+      plain.digits <= std::uint64_t(std::numeric_limits<std::int64_t>::max())) {
+    value = plain.negative ? -std::int64_t(plain.digits) : std::int64_t(plain.digits);
+    return true;
+  }
   auto [ptr, ec] = std::from_chars(first, last, value);
   return ec == std::errc() && ptr == last && first != last;
 }
@@ -339,6 +387,18 @@ bool ParseFloat(std::string_view text, double& value) {
   const char* first = text.data();
   const char* last = first + text.size();
   if (first != last && *first == '+') ++first;
+  // A decimal whose digits and power of ten are both exact doubles gives the
+  // correctly rounded value in one division, as the library would.
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  PlainDecimal plain;
+  if (readPlainDecimal(first, last, true, plain) && plain.digits <= (std::uint64_t(1) << 53) &&
+      plain.fractionDigits < std::size(kPowersOfTen)) {
+    const double magnitude = double(plain.digits) / kPowersOfTen[plain.fractionDigits];
+    value = plain.negative ? -magnitude : magnitude;
+    return true;
+  }
   auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
   return ec == std::errc() && ptr == last && first != last;
 }

@@ -112,6 +112,12 @@ void XmlPacketReader::prepareFieldLookup() {
     fieldByAttr_.emplace(packet_.fields[i].attrName, i);
   }
   rowStateIsField_ = fieldByAttr_.count("RowState") > 0;
+  fieldNames_.clear();
+  for (const FieldDef& def : packet_.fields) {
+    fieldNames_.push_back({def.attrName, NameWord(def.attrName)});
+  }
+  integerRanges_.clear();
+  for (const FieldDef& def : packet_.fields) integerRanges_.push_back(IntegerRange(def.fieldType));
   builder_.Resize(packet_.fields.size());
   seen_.assign(packet_.fields.size(), false);
 }

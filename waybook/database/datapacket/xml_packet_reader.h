@@ -71,12 +71,14 @@ class XmlPacketReader {
   void reserveRows(std::size_t rowsBegin);
 
   // The field a ROW attribute names, or -1. Rows usually list their
-  // attributes in field order, so the field after the last one is tried first.
-  long findField(std::string_view attrName, std::size_t& hint) const;
+  // attributes in field order, so the fields after the last one are tried
+  // first; then every field.
+  long findField(const XmlAttribute& attr, std::size_t& hint) const;
+  [[gnu::noinline]] long findFieldAnywhere(std::string_view attrName, std::size_t& hint) const;
   void readRow();
   std::uint8_t parseRowState(std::string_view raw);
   [[noreturn]] void badValue(std::size_t field, std::string_view text, const char* what);
-  void readValue(std::size_t field, std::string_view raw);
+  void readValue(std::size_t field, std::string_view raw, bool hasReference);
   void unescape(std::string& out, std::string_view raw);
   void resolveChangeLog();
 
@@ -93,7 +95,13 @@ class XmlPacketReader {
   static constexpr std::size_t kRowsMeasured = 1024;
   Datapacket packet_;
   std::unordered_map<std::string, std::size_t> fieldByAttr_;
+  struct FieldName {
+    std::string text;
+    std::uint64_t word = 0;  // NameWord(text)
+  };
+  std::vector<FieldName> fieldNames_;  // by field
   bool rowStateIsField_ = false;
+  std::vector<std::pair<std::int64_t, std::int64_t>> integerRanges_;  // by field
   RecordBuilder builder_;
   std::vector<bool> seen_;
   std::string scratch_;

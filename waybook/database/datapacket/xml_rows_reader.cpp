@@ -52,9 +52,23 @@ void XmlPacketReader::reserveRows(std::size_t rowsBegin) {
   }
 }
 
-long XmlPacketReader::findField(std::string_view attrName, std::size_t& hint) const {
-  const auto& fields = packet_.fields;
-  if (hint < fields.size() && fields[hint].attrName == attrName) return long(hint++);
+long XmlPacketReader::findField(const XmlAttribute& attr, std::size_t& hint) const {
+  // A row leaves out its null fields: the name is usually a few fields on.
+  // Names are compared by their first 8 bytes, taken as they were scanned,
+  // and their lengths; longer names then by the rest.
+  const std::string_view attrName = attr.name;
+  for (std::size_t f = hint; f < fieldNames_.size() && f < hint + 4; ++f) {
+    const FieldName& name = fieldNames_[f];
+    if (name.word == attr.nameWord && name.text.size() == attrName.size() &&
+        (attrName.size() <= 8 || std::string_view(name.text).substr(8) == attrName.substr(8))) {
+      hint = f + 1;
+      return long(f);
+    }
+  }
+  return findFieldAnywhere(attrName, hint);
+}
+
+long XmlPacketReader::findFieldAnywhere(std::string_view attrName, std::size_t& hint) const {
   auto it = fieldByAttr_.find(std::string(attrName));
   if (it == fieldByAttr_.end()) return -1;
   hint = it->second + 1;
@@ -67,13 +81,13 @@ void XmlPacketReader::readRow() {
   std::uint8_t status = 0;
   std::size_t hint = 0;
   for (const auto& attr : scanner_.Attributes()) {
-    const long f = findField(attr.name, hint);
+    const long f = findField(attr, hint);
     if (f < 0) {
       if (!rowStateIsField_ && attr.name == "RowState") status = parseRowState(attr.rawValue);
       continue;  // attributes of no field are not kept
     }
     seen_[std::size_t(f)] = true;
-    readValue(std::size_t(f), attr.rawValue);
+    readValue(std::size_t(f), attr.rawValue, attr.hasReference);
   }
   if (status & kRowModified) {
     for (std::size_t f = 0; f < seen_.size(); ++f) {
@@ -101,10 +115,10 @@ void XmlPacketReader::badValue(std::size_t field, std::string_view text, const c
                     "field '" + packet_.fields[field].name + "': '" + shown + "' " + what};
 }
 
-void XmlPacketReader::readValue(std::size_t field, std::string_view raw) {
+void XmlPacketReader::readValue(std::size_t field, std::string_view raw, bool hasReference) {
   const FieldDef& def = packet_.fields[field];
   std::string_view text = raw;
-  if (raw.find('&') != std::string_view::npos) {
+  if (hasReference) {
     scratch_.clear();
     unescape(scratch_, raw);
     text = scratch_;
@@ -113,7 +127,7 @@ void XmlPacketReader::readValue(std::size_t field, std::string_view raw) {
     case FieldKind::Integer: {
       std::int64_t v;
       if (!ParseInteger(text, v)) badValue(field, text, "is no integer");
-      const auto [lo, hi] = IntegerRange(def.fieldType);
+      const auto [lo, hi] = integerRanges_[field];
       if (v < lo || v > hi) badValue(field, text, "is out of range");
       builder_.SetInt(field, v);
       break;

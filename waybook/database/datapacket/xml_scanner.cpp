@@ -1,16 +1,62 @@
 #include "database/datapacket/xml_scanner.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "database/datapacket/cp1251.h"
 
 namespace waybook {
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+enum CharClass : unsigned char { kSpace = 1, kNameChar = 2 };
 
-bool isNameChar(char c) {
-  return !isSpace(c) && c != '=' && c != '/' && c != '>' && c != '<' && c != '"' && c != '\'';
+constexpr std::array<unsigned char, 256> kCharClasses = [] {
+  std::array<unsigned char, 256> classes{};
+  for (unsigned c = 0; c < 256; ++c) classes[c] = kNameChar;
+  for (const unsigned char c : {' ', '\t', '\r', '\n'}) classes[c] = kSpace;
+  for (const unsigned char c : {'=', '/', '>', '<', '"', '\''}) classes[c] = 0;
+  return classes;
+}();
+
+bool isSpace(char c) { return kCharClasses[static_cast<unsigned char>(c)] & kSpace; }
+
+bool isNameChar(char c) { return kCharClasses[static_cast<unsigned char>(c)] & kNameChar; }
+
+// Where an attribute value that begins at `from` ends: at its closing quote
+// or at a '<' before it (which the caller refuses); npos when the text holds
+// neither. `reference` tells whether a '&' comes first. Values are short
+// numbers or long Base64, so both are looked for in one pass of 16 bytes a
+// step, not a library search for each.
+std::size_t findValueEnd(std::string_view text, std::size_t from, char quote, bool& reference) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i quotes = _mm_set1_epi8(quote);
+  const __m128i opens = _mm_set1_epi8('<');
+  const __m128i ampersands = _mm_set1_epi8('&');
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const auto ends = unsigned(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, quotes), _mm_cmpeq_epi8(bytes, opens))));
+    const auto amps = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, ampersands)));
+    if (ends != 0) {
+      const unsigned at = unsigned(__builtin_ctz(ends));
+      if (amps & ((1u << at) - 1)) reference = true;
+      return i + at;
+    }
+    if (amps != 0) reference = true;
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == quote || c == '<') return i;
+    if (c == '&') reference = true;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace
@@ -75,6 +121,12 @@ XmlScanner::Token XmlScanner::next() {
     }
     pos_ = static_cast<std::size_t>(static_cast<const char*>(lt) - text_.data());
     tagOffset_ = pos_;
+    // Nearly every tag is a start tag: it is told by one byte.
+    const char second = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+    if (second != '?' && second != '!' && second != '/') {
+      readStartTag();
+      return Token::StartTag;
+    }
     const std::string_view rest = text_.substr(pos_);
     if (rest.starts_with("<?")) {
       pos_ += 2;
@@ -139,6 +191,14 @@ void XmlScanner::readStartTag() {
     while (pos_ < text_.size() && isNameChar(text_[pos_])) ++pos_;
     if (pos_ == nameStart) fail(pos_, "unexpected character in a tag");
     const std::string_view attrName = text_.substr(nameStart, pos_ - nameStart);
+    std::uint64_t nameWord;
+    if (nameStart + 8 <= text_.size()) {
+      std::memcpy(&nameWord, text_.data() + nameStart, 8);
+      if constexpr (std::endian::native == std::endian::big) nameWord = __builtin_bswap64(nameWord);
+      if (attrName.size() < 8) nameWord &= (std::uint64_t(1) << (8 * attrName.size())) - 1;
+    } else {
+      nameWord = NameWord(attrName);
+    }
     while (pos_ < text_.size() && isSpace(text_[pos_])) ++pos_;
     if (pos_ >= text_.size() || text_[pos_] != '=') fail(pos_, "attribute without '='");
     ++pos_;
@@ -147,12 +207,16 @@ void XmlScanner::readStartTag() {
       fail(pos_, "attribute value without quotes");
     }
     const char quote = text_[pos_++];
-    const void* end = std::memchr(text_.data() + pos_, quote, text_.size() - pos_);
-    if (!end) fail(pos_, "unterminated attribute value");
-    const auto endPos = static_cast<std::size_t>(static_cast<const char*>(end) - text_.data());
-    const std::string_view value = text_.substr(pos_, endPos - pos_);
-    if (value.find('<') != std::string_view::npos) fail(pos_, "'<' in an attribute value");
-    attributes_.push_back({attrName, value});
+    bool reference = false;
+    const std::size_t endPos = findValueEnd(text_, pos_, quote, reference);
+    if (endPos == std::string_view::npos) fail(pos_, "unterminated attribute value");
+    if (text_[endPos] == '<') {
+      if (text_.find(quote, endPos) == std::string_view::npos) {
+        fail(pos_, "unterminated attribute value");
+      }
+      fail(pos_, "'<' in an attribute value");
+    }
+    attributes_.push_back({attrName, text_.substr(pos_, endPos - pos_), reference, nameWord});
     pos_ = endPos + 1;
   }
 }

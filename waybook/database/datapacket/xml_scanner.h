@@ -5,6 +5,7 @@
 // the document.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,8 +15,19 @@ namespace waybook {
 
 struct XmlAttribute {
   std::string_view name;
-  std::string_view rawValue;  // as written, references not yet resolved
+  std::string_view rawValue;   // as written, references not yet resolved
+  bool hasReference = false;   // rawValue holds a '&'
+  std::uint64_t nameWord = 0;  // the first 8 bytes of the name, the first lowest
 };
+
+// The first 8 bytes of a name as XmlAttribute::nameWord holds them.
+inline std::uint64_t NameWord(std::string_view name) {
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < name.size() && i < 8; ++i) {
+    word |= std::uint64_t(static_cast<unsigned char>(name[i])) << (8 * i);
+  }
+  return word;
+}
 
 // Thrown for text that is not well-formed where the scanner looks.
 struct XmlSyntaxError {

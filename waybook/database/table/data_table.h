@@ -279,9 +279,14 @@ class DataTable {
   void masterChanged();
   std::uint32_t currentRow() const;
   void setCursor(int position);
-  // Holds nothing but prefetches, so that the compiler, looking into it,
-  // finds no effect and drops its calls: it is kept out of that analysis.
+  // Holds nothing but prefetches, so that GCC, looking into it, finds no
+  // effect and drops its calls: it is kept out of that analysis (clang,
+  // which the fuzz targets are built with, has no such attribute).
+#if defined(__clang__)
+  [[gnu::noinline]] void prefetchAhead() const;
+#else
   [[gnu::noipa]] void prefetchAhead() const;
+#endif
   std::uint32_t appendRow(Record record, std::uint8_t status);
   std::int64_t masterValue() const;
   bool masterHasRecord() const;

@@ -113,6 +113,10 @@ TEST(XmlReading, DamagedPacketsGiveTheEngineMessages) {
        kMismatchInDatapacket},
       {kFields + "<PARAMS CHANGE_LOG=\"1 0\"/></METADATA><ROWDATA></ROWDATA></DATAPACKET>",
        kMismatchInDatapacket},
+      // Fields added after rows: those rows would have no place for them.
+      {kHead + "<ROWDATA><ROW id=\"1\"/></ROWDATA>" + kHead +
+           "<ROWDATA><ROW id=\"2\"/></ROWDATA></DATAPACKET>",
+       kMismatchInDatapacket},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);

@@ -15,6 +15,11 @@ Datapacket XmlPacketReader::Read() {
   bool haveMetadata = false;
   while (nextChild()) {
     if (scanner_.Name() == "METADATA") {
+      // More fields after rows were read would leave those rows short of
+      // values for them.
+      if (haveMetadata) {
+        throw ReadFailure{kMismatchInDatapacket, scanner_.Offset(), "a second METADATA element"};
+      }
       readMetadata();
       haveMetadata = true;
     } else if (scanner_.Name() == "ROWDATA") {

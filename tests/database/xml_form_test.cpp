@@ -110,6 +110,13 @@ TEST(XmlForm, FloatsUseAtMostSixteenDigitsAndAPoint) {
       {1e20, "1e+20"},
       {1.5e-7, "1.5e-07"},
       {0.0, "0"},
+      {-0.0, "-0"},
+      {1e15, "1000000000000000"},
+      {123456789012345.0, "123456789012345"},
+      {0.0001, "0.0001"},
+      {-0.00012345, "-0.00012345"},
+      {9.5e-5, "9.5e-05"},
+      {98765.4321, "98765.4321"},
   };
   // The decimal point never follows the process locale.
   const bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "ru_RU.UTF-8");
@@ -131,6 +138,23 @@ TEST(XmlForm, Base64RoundTripsAndRejectsBrokenText) {
     ASSERT_TRUE(DecodeBase64(text, back));
     EXPECT_EQ(back, bytes);
   }
+  // Every length up to a few groups of eight, every byte value.
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += char(b);
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (std::size_t from : {std::size_t(0), std::size_t(256 - length)}) {
+      const std::string bytes = all.substr(from, length);
+      std::string text;
+      AppendBase64(text, bytes);
+      EXPECT_EQ(text.size(), (length + 2) / 3 * 4);
+      std::string back;
+      ASSERT_TRUE(DecodeBase64(text, back));
+      EXPECT_EQ(back, bytes) << length;
+    }
+  }
+  std::string text;
+  AppendBase64(text, "Many hands make light work.");
+  EXPECT_EQ(text, "TWFueSBoYW5kcyBtYWtlIGxpZ2h0IHdvcmsu");
   std::string ignored;
   EXPECT_TRUE(DecodeBase64("YWJj\r\nZA==", ignored));
   for (const char* bad : {"YW*j", "Y", "YWJjZ", "YQ==YQ==", "YQ==="}) {

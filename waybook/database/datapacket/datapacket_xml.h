@@ -32,10 +32,17 @@ enum class XmlWriteMode {
 // Appends the packet in the XML form: one line, no byte-order mark.
 void AppendXmlDatapacket(std::string& out, const Datapacket& packet, XmlWriteMode mode);
 
-// The same text handed to `sink` in pieces of about a megabyte, for writing
-// a large table without holding all of its text.
+// The same text handed to `sink` in pieces of about `pieceBytes`, for
+// writing a large table without holding all of its text. The rows of a text
+// of `parallelFrom` bytes or more are formatted on two threads; `sink` is
+// called on this thread alone, a piece at a time, in order. What the sink
+// throws is thrown here, once the other thread has stopped.
+inline constexpr std::size_t kParallelWriteFrom = std::size_t(4) << 20;
+inline constexpr std::size_t kXmlPieceBytes = std::size_t(1) << 20;
 void WriteXmlDatapacket(const Datapacket& packet, XmlWriteMode mode,
-                        const std::function<void(std::string_view)>& sink);
+                        const std::function<void(std::string_view)>& sink,
+                        std::size_t parallelFrom = kParallelWriteFrom,
+                        std::size_t pieceBytes = kXmlPieceBytes);
 
 inline constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" standalone=\"yes\"?>";
 

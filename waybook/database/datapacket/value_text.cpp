@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -26,6 +27,14 @@ constexpr std::array<bool, 256> makeEscapeTable() {
 constexpr std::array<bool, 256> kNeedsEscape = makeEscapeTable();
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The two characters of each 12 bits, for writing.
+constexpr std::array<std::array<char, 2>, 4096> makePairTable() {
+  std::array<std::array<char, 2>, 4096> t{};
+  for (std::size_t i = 0; i < t.size(); ++i) t[i] = {kAlphabet[i >> 6], kAlphabet[i & 63]};
+  return t;
+}
+constexpr std::array<std::array<char, 2>, 4096> kPairs = makePairTable();
 
 constexpr std::array<signed char, 256> makeDecodeTable() {
   std::array<signed char, 256> t{};
@@ -122,6 +131,51 @@ void AppendFloat(std::string& out, double value) {
   out.append(text, WriteFloat(text, value));
 }
 
+namespace {
+
+// The shortest digits of a value, as scientific text gives them, set out
+// without an exponent: from the exponent -4 to 15, a value of at most 15
+// digits. The value lies within about a unit in the 16th digit of those
+// digits, so they are the value rounded to the last one's place: what fixed
+// text with as many decimals gives, without a second conversion. Null when
+// the value is not of that kind.
+char* writeShortFixed(char* to, std::string_view sci) {
+  const char* p = sci.data();
+  const char* const end = p + sci.size();
+  const char* e = end - 1;
+  while (*e != 'e') --e;
+  int exponent = 0;
+  for (const char* d = e + 2; d < end; ++d) exponent = exponent * 10 + (*d - '0');
+  if (e[1] == '-') exponent = -exponent;
+  if (exponent < -4 || exponent >= 16) return nullptr;
+  if (*p == '-') *to++ = *p++;
+  // The first digit, then the rest after the point, if any.
+  const char first = *p++;
+  const std::string_view rest = p < e ? std::string_view(p + 1, std::size_t(e - p - 1)) : "";
+  const int digits = 1 + int(rest.size());
+  if (digits > 15) return nullptr;
+  if (exponent < 0) {
+    std::memcpy(to, "0.0000", std::size_t(1 - exponent));
+    to += 1 - exponent;
+    *to++ = first;
+    std::memcpy(to, rest.data(), rest.size());
+    return to + rest.size();
+  }
+  *to++ = first;
+  const std::size_t before = std::min(rest.size(), std::size_t(exponent));
+  std::memcpy(to, rest.data(), before);
+  to += before;
+  if (before < rest.size()) {
+    *to++ = '.';
+    std::memcpy(to, rest.data() + before, rest.size() - before);
+    return to + rest.size() - before;
+  }
+  std::memset(to, '0', std::size_t(exponent) - before);
+  return to + (std::size_t(exponent) - before);
+}
+
+}  // namespace
+
 char* WriteFloat(char* to, double value) {
   if (!std::isfinite(value)) {
     const std::string_view text = std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
@@ -132,6 +186,7 @@ char* WriteFloat(char* to, double value) {
   char sci[64];
   auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
   std::string_view s(sci, std::size_t(res.ptr - sci));
+  if (char* fixedEnd = writeShortFixed(to, s)) return fixedEnd;
   std::size_t e = s.find('e');
   std::size_t digits = 0;
   for (char c : s.substr(0, e)) digits += (c >= '0' && c <= '9');
@@ -183,6 +238,24 @@ void AppendBase64(std::string& out, std::string_view bytes) {
 char* WriteBase64(char* o, std::string_view bytes) {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t i = 0;
+  // Six bytes (read as eight) at a time, 12 bits a pair of characters,
+  // the eight characters stored at once.
+  if constexpr (std::endian::native == std::endian::little) {
+    const auto pair = [](std::uint64_t bits) {
+      std::uint16_t two;
+      std::memcpy(&two, kPairs[bits & 0xFFF].data(), 2);
+      return std::uint64_t(two);
+    };
+    for (; i + 8 <= bytes.size(); i += 6) {
+      std::uint64_t v;
+      std::memcpy(&v, in + i, 8);
+      v = __builtin_bswap64(v);
+      const std::uint64_t text =
+          pair(v >> 52) | pair(v >> 40) << 16 | pair(v >> 28) << 32 | pair(v >> 16) << 48;
+      std::memcpy(o, &text, 8);
+      o += 8;
+    }
+  }
   for (; i + 3 <= bytes.size(); i += 3) {
     const unsigned v = (unsigned(in[i]) << 16) | (unsigned(in[i + 1]) << 8) | in[i + 2];
     *o++ = kAlphabet[v >> 18];

@@ -68,7 +68,14 @@ std::string RowText::Release() {
   return std::move(buffer_);
 }
 
-void RowText::grow(std::size_t bytes) { buffer_.resize(std::max(buffer_.size() * 2, bytes)); }
+void RowText::grow(std::size_t bytes) {
+  // Doubling, but not past the room reserved beforehand while the text fits
+  // in it: a text that nearly fills it would otherwise be copied to a buffer
+  // twice as large.
+  std::size_t size = std::max(buffer_.size() * 2, bytes);
+  if (bytes <= buffer_.capacity()) size = std::min(size, buffer_.capacity());
+  buffer_.resize(size);
+}
 
 XmlRows::XmlRows(const Datapacket& packet, XmlWriteMode mode)
     : packet_(packet),

@@ -1,6 +1,5 @@
 // The index order, the presentation of a detail table and the cursor.
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -187,5 +188,19 @@ class TfrmMain : public QMainWindow {
   bool frozen_ = false;
   std::vector<std::unique_ptr<TfrmMain>> further_;
 };
+
+template <typename Command>
+bool TfrmMain::RunCommand(Command&& command, bool showWaitCursor) {
+  if (showWaitCursor) wait_.emplace();
+  try {
+    command();
+  } catch (const std::exception& error) {
+    wait_.reset();
+    ReportError(error);
+    return false;
+  }
+  wait_.reset();
+  return true;
+}
 
 }  // namespace waybook

@@ -149,6 +149,13 @@ std::optional<std::vector<TImportResult>> readFilesForTable(
   return read;
 }
 
+// The warnings of every file read, in the files' order, for the report.
+void takeWarnings(std::vector<TImportResult>& results, TImportSummary& summary) {
+  for (TImportResult& result : results) {
+    for (std::string& warning : result.Warnings) summary.Warnings.push_back(std::move(warning));
+  }
+}
+
 }  // namespace
 
 std::size_t InsertImportedMarks(DataTable& marks, std::int64_t categoryId,
@@ -233,9 +240,7 @@ TImportSummary ImportFiles(DataTable& marks, std::int64_t categoryId,
     summary.AlreadyThere = DropMarksAlreadyThere(marks, categoryId, results);
   }
   summary.Imported = InsertImportedMarks(marks, categoryId, results, iconFolder, options);
-  for (TImportResult& result : results) {
-    for (std::string& warning : result.Warnings) summary.Warnings.push_back(std::move(warning));
-  }
+  takeWarnings(results, summary);
   return summary;
 }
 
@@ -284,9 +289,7 @@ TImportSummary ImportFilesIntoNewCategories(DataTable& cats, DataTable& marks,
     for (auto it = made.rbegin(); it != made.rend(); ++it) cats.DeleteBookmark(*it);
     throw;
   }
-  for (TImportResult& result : results) {
-    for (std::string& warning : result.Warnings) summary.Warnings.push_back(std::move(warning));
-  }
+  takeWarnings(results, summary);
   return summary;
 }
 

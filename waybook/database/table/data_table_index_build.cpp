@@ -119,9 +119,10 @@ void DataTable::buildIndex() {
     parts.push_back({f, false, 0, 0, 0});
   }
   // The range of each integer, for each half and then for both.
-  std::vector<std::uint64_t> maxima(parts.size(), 0), secondMaxima(parts.size(), 0);
+  std::vector<std::uint64_t> maxima(parts.size(), 0), secondMaxima = maxima;
   std::vector<std::uint64_t> minima(parts.size(), ~std::uint64_t(0)), secondMinima = minima;
   InTwoHalves(index_.size(), [&](std::size_t begin, std::size_t end) {
+    // Each half keeps its own ranges.
     std::vector<std::uint64_t>& lows = begin == 0 ? minima : secondMinima;
     std::vector<std::uint64_t>& highs = begin == 0 ? maxima : secondMaxima;
     for (std::size_t i = begin; i < end; ++i) {
